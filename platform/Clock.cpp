@@ -32,7 +32,8 @@ void Clock::sleepFor(int ms, std::stop_token stop)
     Condition never(*this);
     std::mutex mutex;
     std::unique_lock lock(mutex);
-    wait(never, lock, [] { return false; }, std::move(stop), ms);
+    const auto nothing = [] { return false; };
+    wait(never, lock, nothing, std::move(stop), ms);
 }
 
 Condition::Condition(Clock& clock)

@@ -87,9 +87,10 @@ int showMessageBox(QWidget* parent, const QString& title, const QString& text, u
     auto box = std::make_shared<QueuedBox>(std::move(call));
     std::unique_lock lock(boxMutex);
     queuedBoxes.push_back(box);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { deliverQueuedMessageBoxes(); },
-                              Qt::QueuedConnection);
-    if (!box->dismissed.wait(lock, [&] { return box->done; }, stop)) {
+    const auto deliver = [] { deliverQueuedMessageBoxes(); };
+    QMetaObject::invokeMethod(QCoreApplication::instance(), deliver, Qt::QueuedConnection);
+    const auto dismissed = [&] { return box->done; };
+    if (!box->dismissed.wait(lock, dismissed, stop)) {
         std::erase(queuedBoxes, box);
         return 0;
     }

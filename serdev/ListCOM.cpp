@@ -3,12 +3,14 @@
 #include "ListUSB.h"
 #include "platform/MessageBox.h"
 
+#include <functional>
+
 namespace serdev {
 
 TListCOM::TListCOM(SerialPortSource source)
     : clock_(platform::clock())
     , source_(std::move(source))
-    , thread_("ListCOM", [this](std::stop_token stop) { Execute(stop); }, clock_)
+    , thread_("ListCOM", std::bind_front(&TListCOM::Execute, this), clock_)
 {
 }
 

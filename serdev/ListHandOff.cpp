@@ -5,7 +5,8 @@ namespace serdev {
 bool ListHandOff::beginReplace(std::stop_token stop)
 {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait(lock, [this] { return !readerActive_; }, stop))
+    const auto noReader = [this] { return !readerActive_; };
+    if (!changed_.wait(lock, noReader, stop))
         return false;
     listReady_ = false;
     return true;

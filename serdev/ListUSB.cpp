@@ -1,12 +1,13 @@
 #include "ListUSB.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace serdev {
 
 TListUSB::TListUSB()
     : clock_(platform::clock())
-    , thread_("ListUSB", [this](std::stop_token stop) { Execute(stop); }, clock_)
+    , thread_("ListUSB", std::bind_front(&TListUSB::Execute, this), clock_)
 {
 }
 
