@@ -62,9 +62,16 @@ TEST_P(ComPortRate, FarEndSeesTheRateWhateverTheParity)
     EXPECT_EQ(farBaud(), GetParam().baud);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, ComPortRate, ::testing::Values(
-    RateCase{"115200,N,8,1", 115200}, RateCase{"125000,N,8", 125000}, RateCase{"38400,N,8", 38400},
-    RateCase{"19200,N,8", 19200}, RateCase{"9600,E,7", 9600}, RateCase{"19200,M,8", 19200}));
+const RateCase kComPortRateCases[] = {
+    RateCase{"115200,N,8,1", 115200},
+    RateCase{"125000,N,8", 125000},
+    RateCase{"38400,N,8", 38400},
+    RateCase{"19200,N,8", 19200},
+    RateCase{"9600,E,7", 9600},
+    RateCase{"19200,M,8", 19200},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, ComPortRate, ::testing::ValuesIn(kComPortRateCases));
 
 struct DcbCase {
     std::uint8_t parity;
@@ -110,12 +117,15 @@ TEST_P(ComLineTranslation, ParityAndDataBitsMapOntoTheTerminalAndBack)
     EXPECT_EQ(back.fDtrControl, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ComLineTranslation, ::testing::Values(
+const DcbCase kComLineTranslationCases[] = {
     DcbCase{serdev::kNoParity, 8, 0, CS8},
     DcbCase{serdev::kOddParity, 8, PARENB | PARODD, CS8},
     DcbCase{serdev::kEvenParity, 7, PARENB, CS7},
     DcbCase{serdev::kMarkParity, 6, PARENB | PARODD | CMSPAR, CS6},
-    DcbCase{serdev::kSpaceParity, 5, PARENB | CMSPAR, CS5}));
+    DcbCase{serdev::kSpaceParity, 5, PARENB | CMSPAR, CS5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, ComLineTranslation, ::testing::ValuesIn(kComLineTranslationCases));
 
 TEST(ComLineTranslationLimits, ValuesNoTerminalTakesAreRefusedAndChangeNothing)
 {

@@ -56,7 +56,7 @@ TEST_P(DeviceErrorText, NamesTheFailure)
     EXPECT_EQ(deviceErrorText(GetParam().kind, GetParam().code), QString::fromUtf8(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, DeviceErrorText, ::testing::Values(
+const TextCase kDeviceErrorTextCases[] = {
     TextCase{kKindUsb, 2, "USB Device Error: 2 (Device is not found)"},
     TextCase{kKindUsb, 4, "USB Device Error: 4 (IO Error)"},
     TextCase{kKindUsb, 18, "USB Device Error: 18 (OTHER_ERROR)"},
@@ -64,5 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, DeviceErrorText, ::testing::Values(
     TextCase{kKindUsb, 0xFFFFFFFF, "USB Device Error: -1 (Unknown status)"},
     TextCase{kKindCom, ENOENT, "No such file or directory"},
     TextCase{kKindCom, EACCES, "Permission denied\nYou may not use this port: add your user to the "
-                               "dialout group (sudo usermod -aG dialout $USER), then log out and in again."},
-    TextCase{kKindCom, EBUSY, "Device or resource busy\nAnother program holds this port: close it, then try again."}));
+    "dialout group (sudo usermod -aG dialout $USER), then log out and in again."},
+    TextCase{kKindCom, EBUSY, "Device or resource busy\nAnother program holds this port: close it, then try again."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codes, DeviceErrorText, ::testing::ValuesIn(kDeviceErrorTextCases));

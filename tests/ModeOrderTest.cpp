@@ -32,17 +32,20 @@ TEST_P(ModeTextOrder, FoldsOnlyAsciiLettersAndPutsAPrefixFirst)
     EXPECT_EQ(sign(app::compareSortTexts(c.b, c.a)), -c.sign);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ModeTextOrder,
-                         ::testing::Values(OrderCase{"abc", "ABD", -1},
-                                           OrderCase{"Mode", "MODE", 0},
-                                           OrderCase{"10", "100", -1},
-                                           OrderCase{"100", "11", -1}, // text, not number, order
-                                           OrderCase{"", "0", -1},
-                                           OrderCase{"Stage", "Stage 1", -1},
-                                           // Windows-1251 e acute and its capital: not folded
-                                           OrderCase{"\xe9", "\xc9", 1},
-                                           // bytes are unsigned: a letter beyond ASCII goes after z
-                                           OrderCase{"z", "\xe0", -1},
-                                           // folded, "a" goes before "_", which lies between
-                                           // the capitals and the small letters
-                                           OrderCase{"a", "_", -1}));
+const OrderCase kModeTextOrderCases[] = {
+    OrderCase{"abc", "ABD", -1},
+    OrderCase{"Mode", "MODE", 0},
+    OrderCase{"10", "100", -1},
+    OrderCase{"100", "11", -1}, // text, not number, order
+    OrderCase{"", "0", -1},
+    OrderCase{"Stage", "Stage 1", -1},
+    // Windows-1251 e acute and its capital: not folded
+    OrderCase{"\xe9", "\xc9", 1},
+    // bytes are unsigned: a letter beyond ASCII goes after z
+    OrderCase{"z", "\xe0", -1},
+    // folded, "a" goes before "_", which lies between
+    // the capitals and the small letters
+    OrderCase{"a", "_", -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, ModeTextOrder, ::testing::ValuesIn(kModeTextOrderCases));

@@ -34,7 +34,7 @@ TEST_P(ReplyLineRecognition, ClassifiesTheLineAndTakesItsValue)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ReplyLineRecognition, ::testing::Values(
+const LineCase kReplyLineRecognitionCases[] = {
     LineCase{"01 - Stage 1", ReplyField::Mode, "01", "Stage 1"},
     LineCase{"ABC - x", ReplyField::Mode, "ABC", "x"},
     LineCase{"0 - ", ReplyField::Mode, "0", ""},
@@ -60,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, ReplyLineRecognition, ::testing::Values(
     LineCase{"HW:3", ReplyField::Hardware, "3"},
     LineCase{"PW:Off", ReplyField::Power, "Off"},
     LineCase{"UP:5A", ReplyField::Voltage, "5A"},
-    LineCase{"Selected Mode: 01", ReplyField::None, {}}));
+    LineCase{"Selected Mode: 01", ReplyField::None, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReplyLineRecognition, ::testing::ValuesIn(kReplyLineRecognitionCases));
 
 TEST(ReplyLines, PowerIsOnUnlessTheStateBeginsWithOf)
 {

@@ -188,14 +188,17 @@ TEST_P(SerDevConfigure, OneCommStatePerSettingsText)
     EXPECT_EQ(sent.DCBlength, 28u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, SerDevConfigure, ::testing::Values(
+const ConfigureCase kSerDevConfigureCases[] = {
     ConfigureCase{"115200,N,8,1", 115200, 0, 0, 8},
     ConfigureCase{"9600,E,7", 9600, 2, 1, 7},
     ConfigureCase{"19200,S,8", 19200, 4, 1, 8},
     ConfigureCase{"19200,M,8", 19200, 3, 1, 8},
     ConfigureCase{"19200,O,8", 19200, 1, 1, 8},
     ConfigureCase{"19200,e,8", 19200, 0, 0, 8},
-    ConfigureCase{"125000,N,8", 125000, 0, 0, 8}));
+    ConfigureCase{"125000,N,8", 125000, 0, 0, 8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, SerDevConfigure, ::testing::ValuesIn(kSerDevConfigureCases));
 
 TEST_F(SerDevD2xx, IncompleteSettingsTextKeepsTheFieldsItLacks)
 {

@@ -51,24 +51,27 @@ TEST_P(ClassifyTty, ListsSerialPortsWithTheirModelText)
     EXPECT_EQ(listed->port.deviceId, expected.facts.syspath);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, ClassifyTty, ::testing::Values(
+const TtyCase kClassifyTtyCases[] = {
     TtyCase{"fitted UART", with(tty("ttyS0", "4"), [](TtyFacts& f) { f.driver = "serial8250"; }),
-            PortGroup::OnBoard, "serial8250"},
+    PortGroup::OnBoard, "serial8250"},
     TtyCase{"placeholder without a UART", tty("ttyS1", "0"), std::nullopt, {}},
     TtyCase{"virtual console", tty("tty1"), std::nullopt, {}},
     TtyCase{"FTDI bridge", with(tty("ttyUSB0"), [](TtyFacts& f) {
-                f.modelEncoded = "FT232R\\x20USB\\x20UART";
-                f.model = "FT232R_USB_UART";
-                f.driver = "ftdi_sio";
-            }), PortGroup::UsbSerial, "FT232R USB UART"},
+    f.modelEncoded = "FT232R\\x20USB\\x20UART";
+    f.model = "FT232R_USB_UART";
+    f.driver = "ftdi_sio";
+    }), PortGroup::UsbSerial, "FT232R USB UART"},
     TtyCase{"model from the hardware database", with(tty("ttyACM0"), [](TtyFacts& f) {
-                f.modelFromDatabase = "CDC Virtual ComPort";
-            }), PortGroup::UsbSerial, "CDC Virtual ComPort"},
+    f.modelFromDatabase = "CDC Virtual ComPort";
+    }), PortGroup::UsbSerial, "CDC Virtual ComPort"},
     TtyCase{"model with underscores only", with(tty("ttyACM1"), [](TtyFacts& f) { f.model = "Velmora_Adapter"; }),
-            PortGroup::UsbSerial, "Velmora Adapter"},
+    PortGroup::UsbSerial, "Velmora Adapter"},
     TtyCase{"driver name only", with(tty("ttyUSB1"), [](TtyFacts& f) { f.driver = "ch341-uart"; }),
-            PortGroup::UsbSerial, "ch341-uart"},
-    TtyCase{"no device node", with(tty("ttyUSB2"), [](TtyFacts& f) { f.devnode.clear(); }), std::nullopt, {}}));
+    PortGroup::UsbSerial, "ch341-uart"},
+    TtyCase{"no device node", with(tty("ttyUSB2"), [](TtyFacts& f) { f.devnode.clear(); }), std::nullopt, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, ClassifyTty, ::testing::ValuesIn(kClassifyTtyCases));
 
 TEST(SerialPortOrder, OnBoardPortsComeFirstEachGroupByPath)
 {
