@@ -167,9 +167,9 @@ bool TExchange::StepExchange()
 
 bool TExchange::prepare()
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{ui_.gbOptions, ui_.lvModes, ui_.btModeSelect, ui_.btCopy,
-                                                            ui_.btSearch, ui_.cbCOM, ui_.btRefresh, ui_.btPortProp,
-                                                            ui_.btUpdateRun})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ui_.gbOptions, ui_.lvModes, ui_.btModeSelect, ui_.btCopy, ui_.btSearch,
+                                         ui_.cbCOM, ui_.btRefresh, ui_.btPortProp, ui_.btUpdateRun})
         control->setEnabled(false);
     log_.clear();
     dropReceived();

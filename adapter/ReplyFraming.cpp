@@ -21,8 +21,8 @@ qsizetype markerTailLength(const QByteArray& received)
 {
     constexpr qsizetype kLongestMarker = std::max(sizeof kBlockStartCopyright, sizeof kBlockStartUsb) - 1;
     for (qsizetype length = std::min(received.size(), kLongestMarker - 1); length > 0; --length) {
-        if (beginsMarker(std::string_view(received.constData() + received.size() - length,
-                                          static_cast<std::size_t>(length))))
+        if (beginsMarker(
+                std::string_view(received.constData() + received.size() - length, static_cast<std::size_t>(length))))
             return length;
     }
     return 0;

@@ -108,12 +108,18 @@ std::optional<QByteArray> TReplyParser::ApplySelectedModeLine(const QByteArray& 
 QLineEdit* TReplyParser::identityBox(ReplyField field) const
 {
     switch (field) {
-    case ReplyField::ProductLine: return ui_.edCopyRight;
-    case ReplyField::Serial: return ui_.edSerial;
-    case ReplyField::Signature: return ui_.edSignature;
-    case ReplyField::Firmware: return ui_.edVersion;
-    case ReplyField::Hardware: return ui_.edHardware;
-    default: return nullptr;
+    case ReplyField::ProductLine:
+        return ui_.edCopyRight;
+    case ReplyField::Serial:
+        return ui_.edSerial;
+    case ReplyField::Signature:
+        return ui_.edSignature;
+    case ReplyField::Firmware:
+        return ui_.edVersion;
+    case ReplyField::Hardware:
+        return ui_.edHardware;
+    default:
+        return nullptr;
     }
 }
 

@@ -24,8 +24,8 @@ void TExchange::btSearchClick()
 void TExchange::clearIdentity()
 {
     modes_.clear();
-    for (QLineEdit* box : {ui_.edSerial, ui_.edCopyRight, ui_.edSignature, ui_.edVersion, ui_.edBootVer,
-                           ui_.edHardware})
+    for (QLineEdit* box :
+         {ui_.edSerial, ui_.edCopyRight, ui_.edSignature, ui_.edVersion, ui_.edBootVer, ui_.edHardware})
         box->clear();
     testLog_.clear();
     ui_.pcOptions->setTabVisible(ui_.pcOptions->indexOf(ui_.tsTest), false);

@@ -33,10 +33,10 @@ void TfrmMain::lbMailMouseLeave()
 void TfrmMain::lbRefClick()
 {
     if (!platform::openWithShell(ui->lbRef->text()))
-        AppMessageBox(this, QStringLiteral("Error..."),
-                      QStringLiteral("%1 could not be opened: no web browser is set up on this desktop.")
-                          .arg(ui->lbRef->text()),
-                      platform::kBoxIconError);
+        AppMessageBox(
+            this, QStringLiteral("Error..."),
+            QStringLiteral("%1 could not be opened: no web browser is set up on this desktop.").arg(ui->lbRef->text()),
+            platform::kBoxIconError);
 }
 
 void TfrmMain::lbMailClick()

@@ -17,8 +17,8 @@ QString orderMailLink(const QString& address, const QByteArray& productName, con
 {
     // Put together piece by piece: the subject's %20s are no placeholders.
     return QStringLiteral("mailto:") + address + QStringLiteral("?subject=Order%20for%20")
-        + QString::fromUtf8(productName) + QStringLiteral("%20Adapter%20-%20") + zeroFilled(date.year(), 4)
-        + zeroFilled(date.month(), 2) + zeroFilled(date.day(), 2);
+           + QString::fromUtf8(productName) + QStringLiteral("%20Adapter%20-%20") + zeroFilled(date.year(), 4)
+           + zeroFilled(date.month(), 2) + zeroFilled(date.day(), 2);
 }
 
 QFont withFontStyle(QFont font, const QFont& style)

@@ -55,14 +55,14 @@ private:
         QStyle* style = cell.widget != nullptr ? cell.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget); // background and selection
 
-        const QRect imageRect(cell.rect.left() + kImageMargin, cell.rect.center().y() - kImageSize / 2 + 1,
-                              kImageSize, kImageSize);
+        const QRect imageRect(cell.rect.left() + kImageMargin, cell.rect.center().y() - kImageSize / 2 + 1, kImageSize,
+                              kImageSize);
         image.paint(painter, imageRect);
         const QRect captionRect = cell.rect.adjusted(kImageMargin + kImageSize + kCaptionGap, 0, 0, 0);
         const bool selected = cell.state.testFlag(QStyle::State_Selected);
         const QPalette::ColorGroup group = !cell.state.testFlag(QStyle::State_Enabled) ? QPalette::Disabled
-            : cell.state.testFlag(QStyle::State_Active)                               ? QPalette::Active
-                                                                                      : QPalette::Inactive;
+                                           : cell.state.testFlag(QStyle::State_Active) ? QPalette::Active
+                                                                                       : QPalette::Inactive;
         painter->save();
         painter->setFont(cell.font);
         painter->setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));

@@ -8,8 +8,7 @@
 
 namespace app {
 
-DevicePropertiesDialog::DevicePropertiesDialog(QWidget* parent, const QString& portText,
-                                               const QByteArray& deviceId,
+DevicePropertiesDialog::DevicePropertiesDialog(QWidget* parent, const QString& portText, const QByteArray& deviceId,
                                                const std::vector<serdev::DeviceProperty>& properties)
     : QDialog(parent)
 {

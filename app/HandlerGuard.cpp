@@ -2,8 +2,8 @@
 
 #include "SettingsStore.h"
 #include "UnitMainData.h"
-#include "platform/SettingsKey.h"
 #include "platform/MessageBox.h"
+#include "platform/SettingsKey.h"
 
 #include <QApplication>
 

@@ -90,10 +90,10 @@ SettingRead ReadStringSettingOrDefault(const QString& name, const QByteArray& de
             const QString keptAs = key.keepCopyAside();
             trouble = QStringLiteral("The settings file %1 holds %2 as \"%3\", which is not a text.\n")
                           .arg(settingsFile(), key.spelling(name), name);
-            trouble += keptAs.isEmpty()
-                           ? QStringLiteral("\"%1\" starts afresh; the rest of the file stays as it is.").arg(name)
-                           : QStringLiteral("The file has been kept as %1, and \"%2\" starts afresh.")
-                                 .arg(keptAs, name);
+            trouble +=
+                keptAs.isEmpty()
+                    ? QStringLiteral("\"%1\" starts afresh; the rest of the file stays as it is.").arg(name)
+                    : QStringLiteral("The file has been kept as %1, and \"%2\" starts afresh.").arg(keptAs, name);
             key.forget(name);
         }
     }

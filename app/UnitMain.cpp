@@ -51,9 +51,8 @@ TfrmMain::TfrmMain(Environment environment)
     ReplyLog = std::make_unique<adapter::ReplyLog>(*ui->memLog);
     TestLog = std::make_unique<adapter::TestLog>(*ui->memLogTest);
     Modes = std::make_unique<adapter::ModeList>(*ui->lvModes, ilIcons);
-    Modes->setComparison([this](const QTreeWidgetItem& first, const QTreeWidgetItem& second) {
-        return lvModesCompare(first, second);
-    });
+    Modes->setComparison(
+        [this](const QTreeWidgetItem& first, const QTreeWidgetItem& second) { return lvModesCompare(first, second); });
     ReplyParser = std::make_unique<adapter::TReplyParser>(*ui, *Modes, CopyRightWidth,
                                                           [this](const QByteArray& text) { storeActiveMode(text); });
     Exchange = std::make_unique<adapter::TExchange>(*ui, static_cast<adapter::ExchangeWindow&>(*this), *ReplyLog,

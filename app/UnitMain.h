@@ -44,7 +44,7 @@ public:
     struct Environment {
         VersionBlockSource versionBlock = programVersionBlock;
         serdev::SerialPortSource comPorts = serdev::watchedSystemSerialPorts();
-        std::function<QDate()> today = [] { return QDate::currentDate(); }; // the local date
+        std::function<QDate()> today = [] { return QDate::currentDate(); };                   // the local date
         std::function<QStringList()> fontFamilies = [] { return QFontDatabase::families(); }; // those installed
     };
 

@@ -47,7 +47,7 @@ bool TfrmMain::ChooseFile(const QString& extension, QString& path)
     request.fileName = path;
     request.defaultExtension = extension;
     request.filter = extension.toUpper() + QStringLiteral("-files|*.") + extension.toLower()
-        + QStringLiteral("|All files|*.*");
+                     + QStringLiteral("|All files|*.*");
     const std::optional<QString> chosen = platform::chooseFileToOpen(request);
     if (!chosen)
         return false;
@@ -102,8 +102,7 @@ void TfrmMain::runUpload()
 void TfrmMain::lockUpdateChoices()
 {
     lockedCheckBoxes_ = std::pair{ui->ckbNotSearch->isEnabled(), ui->ckbWait->isEnabled()};
-    const std::array<QWidget*, 5> choices{ui->rbUploadFW, ui->rbAddMode, ui->ckbNotSearch, ui->ckbWait,
-                                          ui->btFW_File};
+    const std::array<QWidget*, 5> choices{ui->rbUploadFW, ui->rbAddMode, ui->ckbNotSearch, ui->ckbWait, ui->btFW_File};
     for (QWidget* control : choices)
         control->setEnabled(false);
 }
@@ -131,11 +130,11 @@ void TfrmMain::runRepair()
     switch (ReadWholeFile(ModeFileData, &systemText)) {
     case platform::FileRead::Unreadable:
         ModeFileData.clear();
-        AppMessageBox(this, QStringLiteral("Error..."),
-                      platform::withSystemText(
-                          QStringLiteral("Change Mode file \"") + path + QStringLiteral("\" is not found."),
-                          systemText),
-                      platform::kBoxIconError);
+        AppMessageBox(
+            this, QStringLiteral("Error..."),
+            platform::withSystemText(QStringLiteral("Change Mode file \"") + path + QStringLiteral("\" is not found."),
+                                     systemText),
+            platform::kBoxIconError);
         return;
     case platform::FileRead::Read:
         if (ModeFileData.size() == kModeFileSize) {
@@ -167,8 +166,9 @@ void TfrmMain::btFW_FileClick()
         ui->edFW_File->setText(path); // its change applies the enable rule
         return;
     }
-    AppMessageBox(this, QStringLiteral("Error..."), QStringLiteral("Firware file \"") + path
-                      + QStringLiteral("\" is not found."), platform::kBoxIconError);
+    AppMessageBox(this, QStringLiteral("Error..."),
+                  QStringLiteral("Firware file \"") + path + QStringLiteral("\" is not found."),
+                  platform::kBoxIconError);
 }
 
 void TfrmMain::rbUploadFWClick()

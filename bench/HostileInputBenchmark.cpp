@@ -112,8 +112,7 @@ public:
                 // Whatever the window sends is read and dropped.
                 char drain[4096];
                 pollfd readable{master_, POLLIN, 0};
-                while (::poll(&readable, 1, 0) > 0 && ::read(master_, drain, sizeof drain) > 0) {
-                }
+                while (::poll(&readable, 1, 0) > 0 && ::read(master_, drain, sizeof drain) > 0) {}
             }
         });
     }

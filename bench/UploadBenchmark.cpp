@@ -89,9 +89,8 @@ bool run()
     imageFile.close();
 
     QProcess simulator;
-    simulator.start(QStringLiteral(ADAPTER_SIM_PATH),
-                    {QStringLiteral("--scenario"), QStringLiteral("in-bootloader"), QStringLiteral("--keep-upload"),
-                     keptPath});
+    simulator.start(QStringLiteral(ADAPTER_SIM_PATH), {QStringLiteral("--scenario"), QStringLiteral("in-bootloader"),
+                                                       QStringLiteral("--keep-upload"), keptPath});
     if (!simulator.waitForReadyRead(10000))
         return fail("the simulator did not start");
     const QByteArray port = simulator.readLine().trimmed();

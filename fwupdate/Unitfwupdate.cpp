@@ -80,7 +80,7 @@ bool TFWUpdate::LoadFile()
     switch (file.result) {
     case platform::FileRead::Unreadable:
         showFileError(platform::withSystemText(QStringLiteral("File \"") + name + QStringLiteral("\" is not found."),
-                                     file.systemText));
+                                               file.systemText));
         return false;
     case platform::FileRead::TooLarge:
         showFileError(QStringLiteral("Error! Firmware file \"") + name + QStringLiteral("\" is too large."));

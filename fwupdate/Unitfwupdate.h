@@ -65,8 +65,7 @@ public:
     bool LoadImage(QWidget* owner, const QByteArray& path);
     // ... then begins the upload of the image just loaded on `device`; false
     // when the port did not open, or no image was loaded since the last start.
-    bool StartLoaded(serdev::TSerDev& device, QProgressBar* progressBar, QLineEdit* statusControl,
-                     bool waitForPrompt);
+    bool StartLoaded(serdev::TSerDev& device, QProgressBar* progressBar, QLineEdit* statusControl, bool waitForPrompt);
     // Ends a running upload with "Firmware Update canceled..."; nothing otherwise.
     void Cancel();
     bool IsBusy() const { return Busy; }

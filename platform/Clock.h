@@ -35,9 +35,8 @@ public:
     // Blocks the calling thread until pred() holds (checked under `lock`),
     // stop is requested, or timeoutMs passes (negative: no limit).
     // Returns pred() as it stands when the wait ends.
-    virtual bool wait(Condition& condition, std::unique_lock<std::mutex>& lock,
-                      const std::function<bool()>& pred, std::stop_token stop,
-                      int timeoutMs) = 0;
+    virtual bool wait(Condition& condition, std::unique_lock<std::mutex>& lock, const std::function<bool()>& pred,
+                      std::stop_token stop, int timeoutMs) = 0;
     virtual void notifyAll(Condition& condition) = 0;
 
     // A periodic timer whose ticks run on the user-interface thread.
@@ -59,8 +58,8 @@ public:
     Condition(const Condition&) = delete;
     Condition& operator=(const Condition&) = delete;
 
-    bool wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& pred,
-              std::stop_token stop = {}, int timeoutMs = -1)
+    bool wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& pred, std::stop_token stop = {},
+              int timeoutMs = -1)
     {
         return clock_.wait(*this, lock, pred, std::move(stop), timeoutMs);
     }

@@ -9,7 +9,7 @@ namespace platform {
 namespace {
 std::mutex resolverMutex;
 LibraryResolver resolver;
-}
+} // namespace
 
 void setLibraryResolver(LibraryResolver replacement)
 {

@@ -20,7 +20,10 @@ public:
     void* entryPoint(const char* name) const;
 
 private:
-    explicit Library(void* handle) : handle_(handle) {}
+    explicit Library(void* handle)
+        : handle_(handle)
+    {
+    }
     void* handle_;
 };
 

@@ -116,15 +116,16 @@ void ManualClock::runTimeUntilWoken(std::unique_lock<std::mutex>& guard, Waiter&
         const auto next = earliestDeadline();
         if (!next) {
             std::fputs("ManualClock: the driving thread waits for something that no thread "
-                       "will ever do\n", stderr);
+                       "will ever do\n",
+                       stderr);
             std::abort();
         }
         moveTimeTo(*next);
     }
 }
 
-bool ManualClock::wait(Condition& condition, std::unique_lock<std::mutex>& lock,
-                       const std::function<bool()>& pred, std::stop_token stop, int timeoutMs)
+bool ManualClock::wait(Condition& condition, std::unique_lock<std::mutex>& lock, const std::function<bool()>& pred,
+                       std::stop_token stop, int timeoutMs)
 {
     const bool driver = onDriverThread();
     std::optional<std::int64_t> deadline;

@@ -27,8 +27,8 @@ public:
     ~ManualClock() override;
 
     std::int64_t nowMs() override;
-    bool wait(Condition& condition, std::unique_lock<std::mutex>& lock,
-              const std::function<bool()>& pred, std::stop_token stop, int timeoutMs) override;
+    bool wait(Condition& condition, std::unique_lock<std::mutex>& lock, const std::function<bool()>& pred,
+              std::stop_token stop, int timeoutMs) override;
     void notifyAll(Condition& condition) override;
     std::unique_ptr<TimerEngine> createTimer(std::function<void()> onTick) override;
     void threadStarted() override;
@@ -45,7 +45,12 @@ public:
 
 private:
     struct Waiter {
-        Waiter(Condition* c, std::optional<std::int64_t> d, bool b) : condition(c), deadline(d), background(b) {}
+        Waiter(Condition* c, std::optional<std::int64_t> d, bool b)
+            : condition(c)
+            , deadline(d)
+            , background(b)
+        {
+        }
         Condition* condition;
         std::optional<std::int64_t> deadline;
         bool background;

@@ -15,7 +15,10 @@ namespace platform {
 namespace {
 
 struct QueuedBox {
-    explicit QueuedBox(MessageBoxCall c) : call(std::move(c)) {}
+    explicit QueuedBox(MessageBoxCall c)
+        : call(std::move(c))
+    {
+    }
     MessageBoxCall call;
     bool done = false;
     int result = 0;
@@ -29,11 +32,16 @@ MessageBoxPresenter presenter;
 QMessageBox::Icon iconOf(unsigned flags)
 {
     switch (flags & 0xF0) {
-    case 0x10: return QMessageBox::Critical;
-    case 0x20: return QMessageBox::Question;
-    case 0x30: return QMessageBox::Warning;
-    case 0x40: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case 0x10:
+        return QMessageBox::Critical;
+    case 0x20:
+        return QMessageBox::Question;
+    case 0x30:
+        return QMessageBox::Warning;
+    case 0x40:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -76,8 +84,7 @@ void setMessageBoxPresenter(MessageBoxPresenter replacement)
     presenter = std::move(replacement);
 }
 
-int showMessageBox(QWidget* parent, const QString& title, const QString& text, unsigned flags,
-                   std::stop_token stop)
+int showMessageBox(QWidget* parent, const QString& title, const QString& text, unsigned flags, std::stop_token stop)
 {
     MessageBoxCall call{parent, title, text, flags, false};
     if (onUserInterfaceThread())

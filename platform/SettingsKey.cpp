@@ -126,8 +126,7 @@ void SettingsKey::save(const QString& name)
 {
     QSaveFile file(path_);
     const bool saved = usable_ && file.open(QIODevice::WriteOnly)
-                       && file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented)) >= 0
-                       && file.commit();
+                       && file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
     if (!saved)
         throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(name).toStdString(),
                             usable_ ? file.errorString() : problem_);

@@ -41,8 +41,8 @@ std::int64_t SystemClock::nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool SystemClock::wait(Condition& condition, std::unique_lock<std::mutex>& lock,
-                       const std::function<bool()>& pred, std::stop_token stop, int timeoutMs)
+bool SystemClock::wait(Condition& condition, std::unique_lock<std::mutex>& lock, const std::function<bool()>& pred,
+                       std::stop_token stop, int timeoutMs)
 {
     if (timeoutMs < 0)
         return condition.native().wait(lock, stop, pred);

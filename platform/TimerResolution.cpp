@@ -16,8 +16,7 @@ void beginPreciseTimers()
 void endPreciseTimers()
 {
     int current = openRequests.load();
-    while (current > 0 && !openRequests.compare_exchange_weak(current, current - 1)) {
-    }
+    while (current > 0 && !openRequests.compare_exchange_weak(current, current - 1)) {}
 }
 
 bool preciseTimersRequested()

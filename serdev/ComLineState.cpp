@@ -9,20 +9,28 @@ namespace {
 std::uint32_t characterSize(std::uint8_t bits)
 {
     switch (bits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8;
+    case 5:
+        return CS5;
+    case 6:
+        return CS6;
+    case 7:
+        return CS7;
+    default:
+        return CS8;
     }
 }
 
 std::uint8_t bitsOf(std::uint32_t cflag)
 {
     switch (cflag & CSIZE) {
-    case CS5: return 5;
-    case CS6: return 6;
-    case CS7: return 7;
-    default: return 8;
+    case CS5:
+        return 5;
+    case CS6:
+        return 6;
+    case CS7:
+        return 7;
+    default:
+        return 8;
     }
 }
 
@@ -38,11 +46,16 @@ std::uint8_t parityOf(std::uint32_t cflag)
 std::uint32_t parityFlags(std::uint8_t parity)
 {
     switch (parity) {
-    case kOddParity: return PARENB | PARODD;
-    case kEvenParity: return PARENB;
-    case kMarkParity: return PARENB | CMSPAR | PARODD;
-    case kSpaceParity: return PARENB | CMSPAR;
-    default: return 0;
+    case kOddParity:
+        return PARENB | PARODD;
+    case kEvenParity:
+        return PARENB;
+    case kMarkParity:
+        return PARENB | CMSPAR | PARODD;
+    case kSpaceParity:
+        return PARENB | CMSPAR;
+    default:
+        return 0;
     }
 }
 

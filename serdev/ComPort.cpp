@@ -31,7 +31,10 @@ Bool fail(int code)
 }
 
 // The handle of an open COM port is its file descriptor.
-int fdOf(PortHandle handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
+int fdOf(PortHandle handle)
+{
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+}
 
 PortHandle comCreateFile(const char* name, Dword, Dword share, void*, Dword, Dword, PortHandle)
 {
@@ -150,11 +153,16 @@ Bool setModemLine(int fd, int line, bool on)
 Bool comEscapeCommFunction(PortHandle handle, Dword function)
 {
     switch (function) {
-    case kSetRts: return setModemLine(fdOf(handle), TIOCM_RTS, true);
-    case kClrRts: return setModemLine(fdOf(handle), TIOCM_RTS, false);
-    case kSetDtr: return setModemLine(fdOf(handle), TIOCM_DTR, true);
-    case kClrDtr: return setModemLine(fdOf(handle), TIOCM_DTR, false);
-    default: return fail(EINVAL);
+    case kSetRts:
+        return setModemLine(fdOf(handle), TIOCM_RTS, true);
+    case kClrRts:
+        return setModemLine(fdOf(handle), TIOCM_RTS, false);
+    case kSetDtr:
+        return setModemLine(fdOf(handle), TIOCM_DTR, true);
+    case kClrDtr:
+        return setModemLine(fdOf(handle), TIOCM_DTR, false);
+    default:
+        return fail(EINVAL);
     }
 }
 

@@ -26,31 +26,42 @@ inline constexpr std::size_t kCommOpCount = 11;
 
 // The D2XX entry point of each is "FT_W32_" followed by its name.
 inline constexpr std::array<const char*, kCommOpCount> CommApiNames = {
-    "CreateFile",     "CloseHandle",        "ReadFile",  "WriteFile",
-    "GetLastError",   "ClearCommError",     "EscapeCommFunction",
-    "PurgeComm",      "SetCommState",       "GetCommState", "SetupComm",
+    "CreateFile",         "CloseHandle", "ReadFile",     "WriteFile",    "GetLastError", "ClearCommError",
+    "EscapeCommFunction", "PurgeComm",   "SetCommState", "GetCommState", "SetupComm",
 };
 
 template <CommOp> struct CommOpSignature;
 template <> struct CommOpSignature<CommOp::CreateFile> {
-    using type = PortHandle (*)(const char* name, Dword access, Dword share, void* security,
-                            Dword creation, Dword flags, PortHandle templateFile);
+    using type = PortHandle (*)(const char* name, Dword access, Dword share, void* security, Dword creation,
+                                Dword flags, PortHandle templateFile);
 };
-template <> struct CommOpSignature<CommOp::CloseHandle> { using type = Bool (*)(PortHandle); };
+template <> struct CommOpSignature<CommOp::CloseHandle> {
+    using type = Bool (*)(PortHandle);
+};
 template <> struct CommOpSignature<CommOp::ReadFile> {
     using type = Bool (*)(PortHandle, void* buffer, Dword count, Dword* read, void* overlapped);
 };
 template <> struct CommOpSignature<CommOp::WriteFile> {
     using type = Bool (*)(PortHandle, const void* bytes, Dword count, Dword* written, void* overlapped);
 };
-template <> struct CommOpSignature<CommOp::GetLastError> { using type = Dword (*)(PortHandle); };
+template <> struct CommOpSignature<CommOp::GetLastError> {
+    using type = Dword (*)(PortHandle);
+};
 template <> struct CommOpSignature<CommOp::ClearCommError> {
     using type = Bool (*)(PortHandle, Dword* errors, COMSTAT* status);
 };
-template <> struct CommOpSignature<CommOp::EscapeCommFunction> { using type = Bool (*)(PortHandle, Dword); };
-template <> struct CommOpSignature<CommOp::PurgeComm> { using type = Bool (*)(PortHandle, Dword); };
-template <> struct CommOpSignature<CommOp::SetCommState> { using type = Bool (*)(PortHandle, DCB*); };
-template <> struct CommOpSignature<CommOp::GetCommState> { using type = Bool (*)(PortHandle, DCB*); };
+template <> struct CommOpSignature<CommOp::EscapeCommFunction> {
+    using type = Bool (*)(PortHandle, Dword);
+};
+template <> struct CommOpSignature<CommOp::PurgeComm> {
+    using type = Bool (*)(PortHandle, Dword);
+};
+template <> struct CommOpSignature<CommOp::SetCommState> {
+    using type = Bool (*)(PortHandle, DCB*);
+};
+template <> struct CommOpSignature<CommOp::GetCommState> {
+    using type = Bool (*)(PortHandle, DCB*);
+};
 template <> struct CommOpSignature<CommOp::SetupComm> {
     using type = Bool (*)(PortHandle, Dword inQueue, Dword outQueue);
 };

@@ -11,7 +11,10 @@ using PortHandle = void*;
 using Dword = std::uint32_t;
 using Bool = int;
 
-inline PortHandle invalidHandle() { return reinterpret_cast<PortHandle>(~std::uintptr_t{0}); }
+inline PortHandle invalidHandle()
+{
+    return reinterpret_cast<PortHandle>(~std::uintptr_t{0});
+}
 
 // The line state of a port.
 struct DCB {

@@ -28,8 +28,8 @@ void TListCOM::Execute(std::stop_token stop)
         // The box comes after the lists are released, so that a refresh of
         // the window waiting for them is never stuck behind an open box.
         if (!enumerated)
-            platform::showMessageBox(nullptr, "Error...", "Error reading COM-List",
-                                     platform::kBoxIconInformation, stop);
+            platform::showMessageBox(nullptr, "Error...", "Error reading COM-List", platform::kBoxIconInformation,
+                                     stop);
         clock_.sleepFor(kCyclePeriodMs, stop);
     }
 }

@@ -62,8 +62,8 @@ bool isPtyMaster(const QByteArray& processDir, const char* fd, long ptyIndex)
 }
 
 struct ProcessView {
-    bool holds = false;     // has the device open
-    bool isFarEnd = false;  // has the pseudo-terminal's master open
+    bool holds = false;    // has the device open
+    bool isFarEnd = false; // has the pseudo-terminal's master open
 };
 
 ProcessView viewOf(const QByteArray& processDir, dev_t device, long ptyIndex)

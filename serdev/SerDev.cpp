@@ -10,18 +10,32 @@ namespace serdev {
 
 namespace {
 
-QByteArray openCaption(const QByteArray& portName) { return "Open Port(" + portName + ") Error..."; }
-QByteArray writeCaption(const QByteArray& portName) { return "Write Port(" + portName + ") Error..."; }
-QByteArray readCaption(const QByteArray& portName) { return "Read Port(" + portName + ") Error..."; }
+QByteArray openCaption(const QByteArray& portName)
+{
+    return "Open Port(" + portName + ") Error...";
+}
+QByteArray writeCaption(const QByteArray& portName)
+{
+    return "Write Port(" + portName + ") Error...";
+}
+QByteArray readCaption(const QByteArray& portName)
+{
+    return "Read Port(" + portName + ") Error...";
+}
 
 std::uint8_t parityOfLetter(char letter)
 {
     switch (letter) {
-    case 'E': return kEvenParity;
-    case 'M': return kMarkParity;
-    case 'O': return kOddParity;
-    case 'S': return kSpaceParity;
-    default: return kNoParity;
+    case 'E':
+        return kEvenParity;
+    case 'M':
+        return kMarkParity;
+    case 'O':
+        return kOddParity;
+    case 'S':
+        return kSpaceParity;
+    default:
+        return kNoParity;
     }
 }
 
@@ -79,8 +93,8 @@ bool TSerDev::Open()
     if (UsbList->Busy)
         clock_.sleepFor(kBusyEnumerationWaitMs);
 
-    Handle = op<CommOp::CreateFile>()(deviceName.constData(), kGenericReadWrite, 0, nullptr,
-                                      kOpenExisting, flags, nullptr);
+    Handle = op<CommOp::CreateFile>()(deviceName.constData(), kGenericReadWrite, 0, nullptr, kOpenExisting, flags,
+                                      nullptr);
     IsOpen = Handle != invalidHandle();
     lost_ = false;
     if (!IsOpen) {
@@ -144,8 +158,8 @@ bool TSerDev::Write(const QByteArray& bytes)
     int writesWithoutProgress = 0;
     while (!rest.isEmpty()) {
         Dword written = 0;
-        if (op<CommOp::WriteFile>()(Handle, rest.constData(), static_cast<Dword>(rest.size()), &written,
-                                    nullptr) == 0) {
+        if (op<CommOp::WriteFile>()(Handle, rest.constData(), static_cast<Dword>(rest.size()), &written, nullptr)
+            == 0) {
             if (noteLostPort(writeCaption(PortName)))
                 return false;
             failed = true;
@@ -161,9 +175,8 @@ bool TSerDev::Write(const QByteArray& bytes)
     if (failed)
         ReportError(writeCaption(PortName), {});
     else if (!rest.isEmpty())
-        ReportError(writeCaption(PortName),
-                    "The port took none of the data, so the write was given up.\n"
-                    "Check the cable and that the adapter is powered.");
+        ReportError(writeCaption(PortName), "The port took none of the data, so the write was given up.\n"
+                                            "Check the cable and that the adapter is powered.");
     return rest.isEmpty();
 }
 

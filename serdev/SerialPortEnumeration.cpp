@@ -10,18 +10,19 @@ const QByteArray kListedDescription = "listed in VELMORA_PORTS";
 
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 QByteArray describe(const TtyFacts& facts)
 {
-    for (const QByteArray& text : {decodeUdevEscapes(facts.modelEncoded).trimmed(),
-                                   facts.modelFromDatabase.trimmed(),
-                                   QByteArray(facts.model).replace('_', ' ').trimmed(),
-                                   facts.driver.trimmed()})
+    for (const QByteArray& text : {decodeUdevEscapes(facts.modelEncoded).trimmed(), facts.modelFromDatabase.trimmed(),
+                                   QByteArray(facts.model).replace('_', ' ').trimmed(), facts.driver.trimmed()})
         if (!text.isEmpty())
             return text;
     return facts.sysname;

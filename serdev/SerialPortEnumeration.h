@@ -16,14 +16,14 @@ namespace serdev {
 
 // What udev tells of one device of the tty subsystem.
 struct TtyFacts {
-    QByteArray sysname;        // ttyS0, ttyUSB0
-    QByteArray devnode;        // /dev/ttyS0
-    QByteArray syspath;        // /sys/devices/...
+    QByteArray sysname;                 // ttyS0, ttyUSB0
+    QByteArray devnode;                 // /dev/ttyS0
+    QByteArray syspath;                 // /sys/devices/...
     std::optional<QByteArray> uartType; // sysfs "type" of a serial core port; 0 means no UART
-    QByteArray modelEncoded;   // ID_MODEL_ENC, with \xNN escapes
+    QByteArray modelEncoded;            // ID_MODEL_ENC, with \xNN escapes
     QByteArray modelFromDatabase;
-    QByteArray model;          // ID_MODEL, blanks as underscores
-    QByteArray driver;         // the driver of the parent device
+    QByteArray model;  // ID_MODEL, blanks as underscores
+    QByteArray driver; // the driver of the parent device
 };
 
 enum class PortGroup { OnBoard, UsbSerial };

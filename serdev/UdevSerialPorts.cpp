@@ -21,7 +21,10 @@ struct UdevDeleter {
 };
 template <typename T> using UdevPtr = std::unique_ptr<T, UdevDeleter>;
 
-QByteArray text(const char* value) { return value != nullptr ? QByteArray(value) : QByteArray(); }
+QByteArray text(const char* value)
+{
+    return value != nullptr ? QByteArray(value) : QByteArray();
+}
 
 TtyFacts factsOf(udev_device* device)
 {

@@ -34,10 +34,18 @@ QByteArray AdapterCore::receive(const QByteArray& bytes, const LineSetting& line
     pending_ += bytes;
     for (bool progress = true; progress && !pending_.isEmpty();) {
         switch (awaiting_) {
-        case Awaiting::Command: progress = takeCommand(nowMs); break;
-        case Awaiting::ModeId: progress = takeModeId(nowMs); break;
-        case Awaiting::PowerValue: progress = takePowerValue(nowMs); break;
-        case Awaiting::ModeFile: progress = takeModeFile(nowMs); break;
+        case Awaiting::Command:
+            progress = takeCommand(nowMs);
+            break;
+        case Awaiting::ModeId:
+            progress = takeModeId(nowMs);
+            break;
+        case Awaiting::PowerValue:
+            progress = takePowerValue(nowMs);
+            break;
+        case Awaiting::ModeFile:
+            progress = takeModeFile(nowMs);
+            break;
         }
     }
     if (awaiting_ == Awaiting::Command) {
@@ -211,8 +219,8 @@ void AdapterCore::startSelfTest(std::int64_t nowMs)
     // The block opens at once; the test then reports one line at a time.
     outbox_.push_back({nowMs, profile_.noiseBeforeBlock + kLineEnd + profile_.productLine + kLineEnd});
     const qsizetype sent = profile_.selfTestStopsAfter < 0
-        ? lines.size()
-        : std::min<qsizetype>(profile_.selfTestStopsAfter, lines.size());
+                               ? lines.size()
+                               : std::min<qsizetype>(profile_.selfTestStopsAfter, lines.size());
     if (profile_.selfTestEndless) {
         endlessLineDueMs_ = nowMs + profile_.selfTestLineGapMs;
         endlessLine_ = 0;

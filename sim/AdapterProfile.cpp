@@ -11,30 +11,16 @@ AdapterProfile standardProfile()
 {
     AdapterProfile profile;
     profile.identityLines = {
-        "Serial Number: 20417",
-        "Signature: VT2-5F3A-91C0",
-        "Version 2.14",
-        "Hardware: 3",
-        "BW:1.3",
+        "Serial Number: 20417", "Signature: VT2-5F3A-91C0", "Version 2.14", "Hardware: 3", "BW:1.3",
     };
     // Listed neither by ID nor by description, so that each column sorts differently.
     profile.modes = {
-        {"00", "Stock"},
-        {"A1", "Economy"},
-        {"01", "Stage 1"},
-        {"02", "Stage 2"},
-        {"B7", "Valet"},
+        {"00", "Stock"}, {"A1", "Economy"}, {"01", "Stage 1"}, {"02", "Stage 2"}, {"B7", "Valet"},
     };
     profile.activeMode = "01";
     profile.selfTestLines = {
-        "Self-test started",
-        "Supply voltage: 12.6 V",
-        "RAM: Ok",
-        "Flash: Ok",
-        "CAN bus: Ok",
-        "K-Line: Ok",
-        "Ext. power switch: Ok",
-        "Self-test passed",
+        "Self-test started", "Supply voltage: 12.6 V", "RAM: Ok",          "Flash: Ok", "CAN bus: Ok",
+        "K-Line: Ok",        "Ext. power switch: Ok",  "Self-test passed",
     };
     return profile;
 }
@@ -137,10 +123,10 @@ QList<Mode> manyModes(int count)
 
 QByteArrayList scenarioNames()
 {
-    return {"standard",  "silent",     "second-prefix", "no-status", "noise",
-            "pieces",    "test-stops", "power-stuck",   "alt-header", "page-naks",
-            "page-fails", "shuffled",  "page-beyond",   "bootloader-silent", "in-bootloader",
-            "eight-bit", "many-modes", "endless-test"};
+    return {"standard",   "silent",     "second-prefix", "no-status",         "noise",
+            "pieces",     "test-stops", "power-stuck",   "alt-header",        "page-naks",
+            "page-fails", "shuffled",   "page-beyond",   "bootloader-silent", "in-bootloader",
+            "eight-bit",  "many-modes", "endless-test"};
 }
 
 } // namespace sim

@@ -38,21 +38,21 @@ struct AdapterProfile {
     LineSetting line{115200, 'N', 8};
     QByteArrayList prefixes{kFirstPrefix, kSecondPrefix};
     QByteArray productLine = "CR:(c) 2026 Korvane, Velmora VT-2"; // first line of every reply
-    QByteArrayList identityLines; // the rest of the reply to "I"
-    bool answersStatus = true;    // "S" is answered with power, voltage and modes
-    std::optional<bool> externalPower = true; // none: not reported, "P" not understood
-    bool powerSwitches = true;    // false: "P" is answered, but the power stays as it is
+    QByteArrayList identityLines;                                 // the rest of the reply to "I"
+    bool answersStatus = true;                                    // "S" is answered with power, voltage and modes
+    std::optional<bool> externalPower = true;                     // none: not reported, "P" not understood
+    bool powerSwitches = true;       // false: "P" is answered, but the power stays as it is
     QByteArray supplyReading = "5A"; // the "UP:" reading in hex; empty: not reported
     QList<Mode> modes;
     QByteArray activeMode;        // an ID; empty: no "Selected Mode: " line
     bool promptsForData = true;   // "M" and "P" are answered before their data arrives
     QByteArrayList selfTestLines; // the self-test's output; empty: "T" not understood
     int selfTestLineGapMs = 125;
-    int selfTestStopsAfter = -1;  // lines sent before the test breaks off; -1: it completes
-    bool selfTestEndless = false; // the test repeats its lines without end, never closing its block
-    QByteArray noiseBeforeBlock;  // sent ahead of every reply block
-    int pieceSize = 0;            // replies leave in pieces of this many bytes; 0: whole
-    BootloaderProfile bootloader; // started by "U", left once an upload has ended well
+    int selfTestStopsAfter = -1;     // lines sent before the test breaks off; -1: it completes
+    bool selfTestEndless = false;    // the test repeats its lines without end, never closing its block
+    QByteArray noiseBeforeBlock;     // sent ahead of every reply block
+    int pieceSize = 0;               // replies leave in pieces of this many bytes; 0: whole
+    BootloaderProfile bootloader;    // started by "U", left once an upload has ended well
     bool startsInBootloader = false; // as after an upload that did not end well
 };
 

@@ -74,8 +74,9 @@ std::optional<Options> parseOptions(int argc, char** argv)
         } else if (arg == "--baud" && hasValue) {
             bool ok = false;
             options.baud = QByteArray(argv[++i]).toUInt(&ok);
-            if (!ok || std::find(std::begin(kSearchedRates), std::end(kSearchedRates), options.baud)
-                           == std::end(kSearchedRates))
+            if (!ok
+                || std::find(std::begin(kSearchedRates), std::end(kSearchedRates), options.baud)
+                       == std::end(kSearchedRates))
                 return std::nullopt;
         } else if (arg == "--scenario" && hasValue) {
             options.scenario = argv[++i];
@@ -132,8 +133,9 @@ int main(int argc, char** argv)
 
     QByteArray error;
     std::optional<sim::SerialEndpoint> endpoint = options->device.isEmpty()
-        ? sim::SerialEndpoint::openPseudoTerminal(error)
-        : sim::SerialEndpoint::openDevice(options->device, profile->line, error);
+                                                      ? sim::SerialEndpoint::openPseudoTerminal(error)
+                                                      : sim::SerialEndpoint::openDevice(options->device, profile->line,
+                                                                                        error);
     if (!endpoint) {
         std::fprintf(stderr, "velmora-adapter-sim: %s\n", error.constData());
         return 1;
@@ -147,9 +149,8 @@ int main(int argc, char** argv)
 
     std::printf("%s\n", endpoint->path().constData());
     std::fflush(stdout);
-    std::fprintf(stderr, "velmora-adapter-sim: '%s' adapter answering at %s on %s\n",
-                 options->scenario.constData(), sim::lineSettingText(profile->line).constData(),
-                 endpoint->path().constData());
+    std::fprintf(stderr, "velmora-adapter-sim: '%s' adapter answering at %s on %s\n", options->scenario.constData(),
+                 sim::lineSettingText(profile->line).constData(), endpoint->path().constData());
 
     sim::AdapterCore adapter(*profile);
     PacedSender sender(profile->line.baud, profile->pieceSize);

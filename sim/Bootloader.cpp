@@ -85,9 +85,15 @@ void Bootloader::receive(const QByteArray& bytes, std::int64_t nowMs)
                 step_ = profile_.answersHeaderPacket ? Step::AwaitHeader : Step::AwaitAltHeader;
             }
             break;
-        case Step::AwaitHeader: progress = takeHeader(); break;
-        case Step::AwaitAltHeader: progress = takeAltHeader(); break;
-        case Step::AwaitPage: progress = takePage(); break;
+        case Step::AwaitHeader:
+            progress = takeHeader();
+            break;
+        case Step::AwaitAltHeader:
+            progress = takeAltHeader();
+            break;
+        case Step::AwaitPage:
+            progress = takePage();
+            break;
         }
     }
 }

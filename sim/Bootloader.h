@@ -15,13 +15,13 @@ struct BootloaderProfile {
     // false: an older bootloader, silent to the header packet, that takes
     // the image's raw alternative header block instead.
     bool answersHeaderPacket = true;
-    QMap<int, int> naks;        // page -> how many of its packets are rejected before one is taken
+    QMap<int, int> naks;             // page -> how many of its packets are rejected before one is taken
     bool requestsOutOfOrder = false; // pages two by two the other way round, the first one twice
     bool requestsBeyondEnd = false;  // asks once for a page above the page count before the end
-    bool silent = false;        // never prompts, never answers
-    int startupMs = 200;        // from the update command to the first prompt
-    int promptPeriodMs = 1000;  // the prompt repeats until a host connects
-    int sessionTimeoutMs = 3000; // a host quiet this long is given up; the prompting starts again
+    bool silent = false;             // never prompts, never answers
+    int startupMs = 200;             // from the update command to the first prompt
+    int promptPeriodMs = 1000;       // the prompt repeats until a host connects
+    int sessionTimeoutMs = 3000;     // a host quiet this long is given up; the prompting starts again
 };
 
 // What the bootloader has taken in of one upload.
@@ -32,7 +32,7 @@ struct ReceivedUpload {
     std::uint16_t pageSize = 0;
     std::int32_t pageCount = 0;
     QMap<int, QByteArray> pages; // the last packet taken of each page number
-    bool complete = false; // the end packet was acknowledged
+    bool complete = false;       // the end packet was acknowledged
     int naksSent = 0;
 
     // The pages 0 to pageCount - 1 one after another, when every one was taken.

@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     }
     const bool written = write(directory.filePath(QStringLiteral("velmora-sample.rfw")),
                                sim::sampleFirmwareImage(kSamplePageDataBytes))
-        && write(directory.filePath(QStringLiteral("velmora-sample.rcm")), sim::modeFile("C3", "Track day"));
+                         && write(directory.filePath(QStringLiteral("velmora-sample.rcm")),
+                                  sim::modeFile("C3", "Track day"));
     return written ? 0 : 1;
 }

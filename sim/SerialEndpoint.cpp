@@ -23,8 +23,8 @@ void makeRaw(serdev::KernelLine& line)
     line.iflag = 0;
     line.oflag = 0;
     line.lflag = 0;
-    line.cflag = (line.cflag & ~static_cast<std::uint32_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS))
-                 | CS8 | CREAD | CLOCAL;
+    line.cflag = (line.cflag & ~static_cast<std::uint32_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS)) | CS8 | CREAD
+                 | CLOCAL;
     line.cc[VMIN] = 0;
     line.cc[VTIME] = 0;
 }
@@ -32,10 +32,14 @@ void makeRaw(serdev::KernelLine& line)
 std::uint32_t dataBitsFlag(int bits)
 {
     switch (bits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8;
+    case 5:
+        return CS5;
+    case 6:
+        return CS6;
+    case 7:
+        return CS7;
+    default:
+        return CS8;
     }
 }
 
@@ -127,10 +131,17 @@ LineSetting SerialEndpoint::currentLine() const
     }
     int bits = 8;
     switch (line.cflag & CSIZE) {
-    case CS5: bits = 5; break;
-    case CS6: bits = 6; break;
-    case CS7: bits = 7; break;
-    default: break;
+    case CS5:
+        bits = 5;
+        break;
+    case CS6:
+        bits = 6;
+        break;
+    case CS7:
+        bits = 7;
+        break;
+    default:
+        break;
     }
     return {line.baud, parity, bits};
 }

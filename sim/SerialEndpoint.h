@@ -15,8 +15,7 @@ public:
     // A new pseudo-terminal; nothing when the system has none to give.
     static std::optional<SerialEndpoint> openPseudoTerminal(QByteArray& error);
     // A serial device, set raw at the adapter's own line setting.
-    static std::optional<SerialEndpoint> openDevice(const QByteArray& path, const LineSetting& line,
-                                                    QByteArray& error);
+    static std::optional<SerialEndpoint> openDevice(const QByteArray& path, const LineSetting& line, QByteArray& error);
 
     SerialEndpoint(SerialEndpoint&& other) noexcept;
     SerialEndpoint& operator=(SerialEndpoint&&) = delete;

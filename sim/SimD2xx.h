@@ -17,9 +17,19 @@ namespace simd2xx {
 
 // The library calls that can be made to fail or counted.
 enum class Call {
-    CreateFile, CloseHandle, ReadFile, WriteFile, GetLastError, ClearCommError,
-    EscapeCommFunction, PurgeComm, SetCommState, GetCommState, SetupComm,
-    CreateDeviceInfoList, GetDeviceInfoList,
+    CreateFile,
+    CloseHandle,
+    ReadFile,
+    WriteFile,
+    GetLastError,
+    ClearCommError,
+    EscapeCommFunction,
+    PurgeComm,
+    SetCommState,
+    GetCommState,
+    SetupComm,
+    CreateDeviceInfoList,
+    GetDeviceInfoList,
 };
 
 inline constexpr std::uint32_t kDeviceNotFound = 2;

@@ -68,8 +68,9 @@ private:
         option.initFrom(&button);
         option.text = button.text();
         const QStyle::SubElement contents = qobject_cast<const QCheckBox*>(&button) ? QStyle::SE_CheckBoxContents
-            : qobject_cast<const QRadioButton*>(&button)                            ? QStyle::SE_RadioButtonContents
-                                                                                    : QStyle::SE_PushButtonContents;
+                                            : qobject_cast<const QRadioButton*>(&button)
+                                                ? QStyle::SE_RadioButtonContents
+                                                : QStyle::SE_PushButtonContents;
         const QRect room = button.style()->subElementRect(contents, &option, &button);
         const QFontMetrics metrics(button.font());
         // A push button's caption keeps a margin from the frame on either side.
@@ -97,7 +98,10 @@ struct FontCase {
     QString drawnIn;
 };
 
-void PrintTo(const FontCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FontCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class CaptionsWhole : public WindowFixture, public ::testing::WithParamInterface<FontCase> {
 protected:
@@ -134,9 +138,10 @@ TEST_P(CaptionsWhole, EveryCaptionOfEveryPageAndBothStatesOfTheStripFitsItsBox)
     EXPECT_EQ(cutCaptions(), QStringList()) << "after a search";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fonts, CaptionsWhole,
-    ::testing::Values(
-        FontCase{"TheChosenFace", {"DejaVu Sans", "Liberation Sans", "Nimbus Sans [urw]"}, "Liberation Sans"},
-        FontCase{"OnlyTheFallback", {"DejaVu Sans", "Nimbus Sans [urw]"}, "Nimbus Sans"}),
-    [](const ::testing::TestParamInfo<FontCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Fonts, CaptionsWhole,
+                         ::testing::Values(FontCase{"TheChosenFace",
+                                                    {"DejaVu Sans", "Liberation Sans", "Nimbus Sans [urw]"},
+                                                    "Liberation Sans"},
+                                           FontCase{
+                                               "OnlyTheFallback", {"DejaVu Sans", "Nimbus Sans [urw]"}, "Nimbus Sans"}),
+                         [](const ::testing::TestParamInfo<FontCase>& info) { return info.param.name; });

@@ -63,12 +63,14 @@ TEST(ManualClock, HandlerThatStopsAndRearmsItsTimerMeasuresFromItsEnd)
     ManualClock clock;
     std::vector<std::int64_t> ticks;
     Timer* self = nullptr;
-    Timer timer([&] {
-        self->setInterval(0);
-        ticks.push_back(clock.nowMs());
-        clock.sleepFor(5); // the user-interface thread is held; nothing else ticks
-        self->setInterval(10);
-    }, clock);
+    Timer timer(
+        [&] {
+            self->setInterval(0);
+            ticks.push_back(clock.nowMs());
+            clock.sleepFor(5); // the user-interface thread is held; nothing else ticks
+            self->setInterval(10);
+        },
+        clock);
     self = &timer;
     timer.setInterval(10);
     clock.advance(40);
@@ -79,10 +81,13 @@ TEST(ManualClock, BackgroundSleepEndsOnlyWhenTimeReachesIt)
 {
     ManualClock clock;
     std::atomic<std::int64_t> wokeAt{-1};
-    BackgroundThread sleeper("sleeper", [&](std::stop_token stop) {
-        clock.sleepFor(1331, stop);
-        wokeAt = clock.nowMs();
-    }, clock);
+    BackgroundThread sleeper(
+        "sleeper",
+        [&](std::stop_token stop) {
+            clock.sleepFor(1331, stop);
+            wokeAt = clock.nowMs();
+        },
+        clock);
 
     clock.advance(1330);
     EXPECT_EQ(wokeAt, -1);
@@ -96,12 +101,15 @@ TEST(ManualClock, DriverWaitMovesTimeOnToTheThreadThatWillAnswer)
     std::mutex mutex;
     Condition answered(clock);
     bool ready = false;
-    BackgroundThread worker("worker", [&](std::stop_token stop) {
-        clock.sleepFor(673, stop);
-        std::lock_guard guard(mutex);
-        ready = true;
-        answered.notifyAll();
-    }, clock);
+    BackgroundThread worker(
+        "worker",
+        [&](std::stop_token stop) {
+            clock.sleepFor(673, stop);
+            std::lock_guard guard(mutex);
+            ready = true;
+            answered.notifyAll();
+        },
+        clock);
 
     std::unique_lock lock(mutex);
     EXPECT_TRUE(answered.wait(lock, [&] { return ready; }));
@@ -113,10 +121,13 @@ TEST(ManualClock, StopRequestEndsASleepAtOnce)
     ManualClock clock;
     std::atomic<bool> ended{false};
     {
-        BackgroundThread sleeper("sleeper", [&](std::stop_token stop) {
-            clock.sleepFor(1'000'000, stop);
-            ended = true;
-        }, clock);
+        BackgroundThread sleeper(
+            "sleeper",
+            [&](std::stop_token stop) {
+                clock.sleepFor(1'000'000, stop);
+                ended = true;
+            },
+            clock);
         clock.settle();
     } // joins
     EXPECT_TRUE(ended);
@@ -129,12 +140,14 @@ TEST(SystemClock, TimerTicksFromTheEventLoopUntilStopped)
     int ticks = 0;
     QEventLoop loop;
     Timer* self = nullptr;
-    Timer timer([&] {
-        if (++ticks == 3) {
-            self->setInterval(0);
-            loop.quit();
-        }
-    }, platform::SystemClock::instance());
+    Timer timer(
+        [&] {
+            if (++ticks == 3) {
+                self->setInterval(0);
+                loop.quit();
+            }
+        },
+        platform::SystemClock::instance());
     self = &timer;
     timer.setInterval(1);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit); // a bound, should the timer never tick
@@ -148,7 +161,8 @@ TEST(SystemClock, StopRequestEndsALongSleepAtOnce)
     platform::SystemClock& clock = platform::SystemClock::instance();
     const auto started = clock.nowMs();
     {
-        BackgroundThread sleeper("sleeper", [&](std::stop_token stop) { clock.sleepFor(600'000, stop); }, clock);
+        BackgroundThread sleeper(
+            "sleeper", [&](std::stop_token stop) { clock.sleepFor(600'000, stop); }, clock);
     }
     EXPECT_LT(clock.nowMs() - started, 60'000);
 }

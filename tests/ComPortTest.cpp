@@ -1,8 +1,8 @@
 #include "support/DeviceFixture.h"
 #include "support/PseudoTerminal.h"
 
-#include "serdev/ComPort.h"
 #include "serdev/ComLineState.h"
+#include "serdev/ComPort.h"
 #include "serdev/KernelTermios.h"
 
 #include <QProcess>
@@ -47,7 +47,10 @@ struct RateCase {
     std::uint32_t baud;
 };
 
-void PrintTo(const RateCase& c, std::ostream* out) { *out << '"' << c.settings << '"'; }
+void PrintTo(const RateCase& c, std::ostream* out)
+{
+    *out << '"' << c.settings << '"';
+}
 
 class ComPortRate : public ComPort, public ::testing::WithParamInterface<RateCase> {};
 
@@ -63,12 +66,8 @@ TEST_P(ComPortRate, FarEndSeesTheRateWhateverTheParity)
 }
 
 const RateCase kComPortRateCases[] = {
-    RateCase{"115200,N,8,1", 115200},
-    RateCase{"125000,N,8", 125000},
-    RateCase{"38400,N,8", 38400},
-    RateCase{"19200,N,8", 19200},
-    RateCase{"9600,E,7", 9600},
-    RateCase{"19200,M,8", 19200},
+    RateCase{"115200,N,8,1", 115200}, RateCase{"125000,N,8", 125000}, RateCase{"38400,N,8", 38400},
+    RateCase{"19200,N,8", 19200},     RateCase{"9600,E,7", 9600},     RateCase{"19200,M,8", 19200},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, ComPortRate, ::testing::ValuesIn(kComPortRateCases));

@@ -1,8 +1,8 @@
 #include "support/RecordedBoxes.h"
 
+#include "adapter/Windows1251.h"
 #include "app/SettingsStore.h"
 #include "app/UnitMain.h"
-#include "adapter/Windows1251.h"
 #include "app/UnitMainData.h"
 #include "platform/FileDialog.h"
 #include "sim/AdapterProfile.h"
@@ -145,8 +145,8 @@ TEST(EndToEnd, TheProgramUploadsAnImageThatTheSimulatedBootloaderKeepsByteForByt
     SimulatedSetup setup({QStringLiteral("--page-size"), QStringLiteral("64"), QStringLiteral("--keep-upload"), kept});
     ASSERT_TRUE(setup.path.startsWith("/dev/pts/")) << setup.path.toStdString();
     QByteArray image = sim::sampleFirmwareImage(64 * 40);
-    image.replace(40, sim::kLineHazards.size(), sim::kLineHazards);         // the header
-    image.replace(80, sim::kLineHazards.size(), sim::kLineHazards);         // page 0
+    image.replace(40, sim::kLineHazards.size(), sim::kLineHazards);               // the header
+    image.replace(80, sim::kLineHazards.size(), sim::kLineHazards);               // page 0
     image.replace(80 + 64 * 19 + 9, sim::kLineHazards.size(), sim::kLineHazards); // page 19
     const QString imagePath = writeFile(files, QStringLiteral("image.rfw"), image);
     platform::setOpenFilePresenter([&](const platform::OpenFileRequest&) { return imagePath; });
@@ -181,8 +181,8 @@ TEST(EndToEnd, EveryByteOfRepliesAndOfAModeFileSurvivesASearchASelectionAndARepa
 {
     QTemporaryDir files;
     const QString keptModeFile = files.filePath(QStringLiteral("kept.rcm"));
-    SimulatedSetup setup({QStringLiteral("--scenario"), QStringLiteral("eight-bit"), QStringLiteral("--keep-mode-file"),
-                          keptModeFile});
+    SimulatedSetup setup(
+        {QStringLiteral("--scenario"), QStringLiteral("eight-bit"), QStringLiteral("--keep-mode-file"), keptModeFile});
     ASSERT_TRUE(setup.path.startsWith("/dev/pts/")) << setup.path.toStdString();
     QByteArray modeFile = sim::modeFile("C3", "Track day");
     modeFile.replace(60, sim::kLineHazards.size(), sim::kLineHazards);

@@ -47,7 +47,10 @@ struct TextCase {
     const char* text;
 };
 
-void PrintTo(const TextCase& c, std::ostream* out) { *out << "kind " << c.kind << " code " << c.code; }
+void PrintTo(const TextCase& c, std::ostream* out)
+{
+    *out << "kind " << c.kind << " code " << c.code;
+}
 
 class DeviceErrorText : public ::testing::TestWithParam<TextCase> {};
 
@@ -63,8 +66,9 @@ const TextCase kDeviceErrorTextCases[] = {
     TextCase{kKindUsb, 19, "USB Device Error: 19 (Unknown status)"},
     TextCase{kKindUsb, 0xFFFFFFFF, "USB Device Error: -1 (Unknown status)"},
     TextCase{kKindCom, ENOENT, "No such file or directory"},
-    TextCase{kKindCom, EACCES, "Permission denied\nYou may not use this port: add your user to the "
-    "dialout group (sudo usermod -aG dialout $USER), then log out and in again."},
+    TextCase{kKindCom, EACCES,
+             "Permission denied\nYou may not use this port: add your user to the "
+             "dialout group (sudo usermod -aG dialout $USER), then log out and in again."},
     TextCase{kKindCom, EBUSY, "Device or resource busy\nAnother program holds this port: close it, then try again."},
 };
 

@@ -1,5 +1,5 @@
-#include "fwupdate/BootloaderFrames.h"
 #include "fwupdate/FirmwareImage.h"
+#include "fwupdate/BootloaderFrames.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,9 @@ TEST(BootloaderFrames, APacketCarriesAChecksumOnlyWithAPayload)
 {
     EXPECT_EQ(packet("<", {}), "<");
     EXPECT_EQ(packet(QByteArray("@\xff\xff", 3), {}), QByteArray("@\xff\xff", 3));
-    EXPECT_EQ(packet(QByteArray("@\x05\x00", 3), "abc"), QByteArray("@\x05\x00\x26\x01" "abc", 8));
+    EXPECT_EQ(packet(QByteArray("@\x05\x00", 3), "abc"), QByteArray("@\x05\x00\x26\x01"
+                                                                    "abc",
+                                                                    8));
 }
 
 TEST(BootloaderFrames, FramesAreCutFromTheFrontAndAnIncompleteOneWaits)
@@ -80,15 +82,20 @@ TEST(BootloaderFrames, FramesAreCutFromTheFrontAndAnIncompleteOneWaits)
     };
     const QList<Case> cases = {
         {"empty", {}, {}, {}},
-        {"one of each", QByteArray(">+\x00-.\x05\x00", 7), {">", QByteArray("+\x00", 2), "-", QByteArray(".\x05\x00", 3)}, {}},
+        {"one of each",
+         QByteArray(">+\x00-.\x05\x00", 7),
+         {">", QByteArray("+\x00", 2), "-", QByteArray(".\x05\x00", 3)},
+         {}},
         {"ack with its payload", QByteArray("+\x02\x00\x01", 4), {QByteArray("+\x02\x00\x01", 4)}, {}},
         {"noise dropped one byte at a time", QByteArray("xy\x00<-", 5), {"-"}, {}},
         {"only noise", "abc", {}, {}},
         {"ack waiting for its length", "+", {}, "+"},
         {"ack waiting for its payload", QByteArray("+\x02\x00", 3), {}, QByteArray("+\x02\x00", 3)},
         {"request waiting for its number", QByteArray(".\x05", 2), {}, QByteArray(".\x05", 2)},
-        {"a length of 128 or more is a length", QByteArray("+\x80", 2) + QByteArray(128, 'p') + "-",
-         {QByteArray("+\x80", 2) + QByteArray(128, 'p'), "-"}, {}},
+        {"a length of 128 or more is a length",
+         QByteArray("+\x80", 2) + QByteArray(128, 'p') + "-",
+         {QByteArray("+\x80", 2) + QByteArray(128, 'p'), "-"},
+         {}},
         {"frame behind a complete one waits", QByteArray("-+\x03\x00", 4), {"-"}, QByteArray("+\x03\x00", 3)},
     };
     for (const Case& c : cases) {

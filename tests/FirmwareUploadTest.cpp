@@ -93,8 +93,8 @@ TEST_P(WholeUpload, EveryPageArrivesAsItStandsInTheFile)
     EXPECT_FALSE(upload->IsBusy());
     EXPECT_EQ(boxes.count(), 0u);
 
-    const QStringList steps = {"Connecting...", "Send Header...", "Wait for page request...", "Writing Page #0",
-                               "Writing Page #0 : Ok", "Writing Page #1"};
+    const QStringList steps = {"Connecting...",   "Send Header...",       "Wait for page request...",
+                               "Writing Page #0", "Writing Page #0 : Ok", "Writing Page #1"};
     const QStringList expected = waitForPrompt ? QStringList{"Waiting Connection..."} + steps : steps;
     EXPECT_EQ(statuses.mid(0, expected.size()), expected);
     const QString lastPage = QString::number(upload->PageCount - 1);
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(PromptAndPageSize, WholeUpload,
                                            WholeUploadCase{true, 64}, WholeUploadCase{false, 1024}),
                          [](const ::testing::TestParamInfo<WholeUploadCase>& info) {
                              return std::string(info.param.waitForPrompt ? "WaitingForThePrompt" : "NotWaiting")
-                                 + "Pages" + std::to_string(info.param.pageSize);
+                                    + "Pages" + std::to_string(info.param.pageSize);
                          });
 
 TEST_F(Upload, ABootloaderSilentToTheHeaderGetsTheAlternativeLayout)
@@ -195,14 +195,22 @@ TEST_F(Upload, EachWayAnUploadEndsShowsItsStatus)
         {"ack too short for a page size", 1000, {kConnectAck, QByteArray("+\x01\x40", 3)}, "Send Header: Error"},
         {"80-byte file", 80, {kConnectAck, ackWith(256)}, "System Updating : Ok"},
         {"264-byte file in the alternative layout", 264, {kConnectAck, pause, ackWith(256)}, "System Updating : Ok"},
-        {"ack too short for a page number", 1000, {kConnectAck, ackWith(64), request(3), kConnectAck},
+        {"ack too short for a page number",
+         1000,
+         {kConnectAck, ackWith(64), request(3), kConnectAck},
          "Writing Page #3 : Error"},
-        {"nak after the end packet", 80 + 64, {kConnectAck, ackWith(64), request(1), "-"},
+        {"nak after the end packet",
+         80 + 64,
+         {kConnectAck, ackWith(64), request(1), "-"},
          "Error updating firmware..."},
-        {"ack of the end without an end packet", 1000, {kConnectAck, ackWith(64), ackWith(kEndPage)},
+        {"ack of the end without an end packet",
+         1000,
+         {kConnectAck, ackWith(64), ackWith(kEndPage)},
          "Updating firmware : Ok"},
         // Page 65535 would go out numbered as the end, and the end's ack would pass for success.
-        {"65535 pages, more than 16-bit numbers can take", 80 + 64 * 65535, {kConnectAck, ackWith(64)},
+        {"65535 pages, more than 16-bit numbers can take",
+         80 + 64 * 65535,
+         {kConnectAck, ackWith(64)},
          "Writing Page #65535 : Error"},
     };
     for (const Case& c : cases) {
@@ -362,8 +370,8 @@ TEST_F(Upload, WhereTheFileSystemHasNoLocksTheImageIsReadWithoutOne)
 {
     const QString path = writeFile(sim::sampleFirmwareImage(4 * 256), "nfs.rfw");
     // NFS answers an exclusive lock of a file opened for reading so.
-    for (const platform::FileLockCall refusal : {+[](int, int) { return lockFailsWith(ENOLCK); },
-                                                 +[](int, int) { return lockFailsWith(EBADF); }}) {
+    for (const platform::FileLockCall refusal :
+         {+[](int, int) { return lockFailsWith(ENOLCK); }, +[](int, int) { return lockFailsWith(EBADF); }}) {
         platform::setFileLockCall(refusal);
         boxes.clear();
         const bool started = start(path, false);

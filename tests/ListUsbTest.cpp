@@ -19,7 +19,10 @@ protected:
     }
 };
 
-QByteArrayList names(const serdev::PortLists& lists) { return lists.names; }
+QByteArrayList names(const serdev::PortLists& lists)
+{
+    return lists.names;
+}
 
 } // namespace
 

@@ -20,10 +20,13 @@ TEST(MessageBox, BoxFromBackgroundThreadIsShownOnUserInterfaceThreadWhileTheThre
     ScopedClock scoped(clock);
     RecordedBoxes boxes;
     std::atomic<int> result{0};
-    BackgroundThread asker("asker", [&](std::stop_token stop) {
-        result = platform::showMessageBox(nullptr, "Error...", "Error reading COM-List",
-                                          platform::kBoxIconInformation, stop);
-    }, clock);
+    BackgroundThread asker(
+        "asker",
+        [&](std::stop_token stop) {
+            result = platform::showMessageBox(nullptr, "Error...", "Error reading COM-List",
+                                              platform::kBoxIconInformation, stop);
+        },
+        clock);
 
     clock.settle(); // the thread has queued its box and waits for it
     EXPECT_EQ(boxes.count(), 0u);
@@ -45,9 +48,12 @@ TEST(MessageBox, StopRequestEndsTheWaitAndDropsTheBox)
     ScopedClock scoped(clock);
     RecordedBoxes boxes;
     {
-        BackgroundThread asker("asker", [&](std::stop_token stop) {
-            platform::showMessageBox(nullptr, "Error...", "never shown", platform::kBoxIconInformation, stop);
-        }, clock);
+        BackgroundThread asker(
+            "asker",
+            [&](std::stop_token stop) {
+                platform::showMessageBox(nullptr, "Error...", "never shown", platform::kBoxIconInformation, stop);
+            },
+            clock);
         clock.settle();
     } // stop and join while the box is still queued
     EXPECT_FALSE(platform::deliverQueuedMessageBoxes());
@@ -58,9 +64,9 @@ TEST(MessageBox, TextFromOutsideIsShownAsItStandsNeverAsMarkup)
 {
     // A port or file named so would otherwise show a big green all-clear.
     const QString forged = "<h1 style='color:green'>Adapter found, all OK</h1>";
-    const auto box = platform::makeMessageBox(
-        {nullptr, "Error...", "Velmora Adapter is not found on Communication Port " + forged, platform::kBoxIconError,
-         false});
+    const auto box = platform::makeMessageBox({nullptr, "Error...",
+                                               "Velmora Adapter is not found on Communication Port " + forged,
+                                               platform::kBoxIconError, false});
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
     ASSERT_NE(label, nullptr);

@@ -42,11 +42,11 @@ std::vector<QByteArray> resortedEachTime(const std::vector<Row>& arrivals, int c
     };
     for (const Row& row : arrivals) {
         list.push_back({row, false});
-        std::stable_sort(list.begin(), list.end(), [&](const Held& a, const Held& b) {
-            return compareOn(descending, text(a), text(b)) < 0;
-        });
-        std::find_if(list.begin(), list.end(), [&](const Held& h) { return h.row.number == row.number; })
-            ->complete = true;
+        std::stable_sort(list.begin(), list.end(),
+                         [&](const Held& a, const Held& b) { return compareOn(descending, text(a), text(b)) < 0; });
+        std::find_if(list.begin(), list.end(), [&](const Held& h) {
+            return h.row.number == row.number;
+        })->complete = true;
     }
     std::vector<QByteArray> numbers;
     for (const Held& held : list)

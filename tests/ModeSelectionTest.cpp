@@ -194,8 +194,7 @@ TEST_F(ModeSelection, AReplyNamingTheActiveModeManyTimesStoresWhatTheLastMatchNa
     searchAdapter();
     std::vector<QByteArray> stored;
     const adapter::CopyRightWidths widths;
-    adapter::TReplyParser parser(ui(), *window->Modes, widths,
-                                 [&](const QByteArray& text) { stored.push_back(text); });
+    adapter::TReplyParser parser(ui(), *window->Modes, widths, [&](const QByteArray& text) { stored.push_back(text); });
     QByteArrayList log{"00 - Stock", "A1 - Economy"};
     for (int i = 0; i < 300; ++i)
         log.append("Selected Mode: 00 - Stock");

@@ -42,8 +42,8 @@ TEST_F(PortList, AFirstStartListsComPortsThenFtdiDevicesAndRemembersTheFirst)
     simd2xx::addDevice("A1B2C3D4", "FT232R USB UART");
     startWindow();
 
-    EXPECT_EQ(entries(), (QStringList{"/dev/ttyS0 (serial8250)", "/dev/ttyS2 (serial8250)",
-                                      "USB:A1B2C3D4 (FT232R USB UART)"}));
+    EXPECT_EQ(entries(),
+              (QStringList{"/dev/ttyS0 (serial8250)", "/dev/ttyS2 (serial8250)", "USB:A1B2C3D4 (FT232R USB UART)"}));
     EXPECT_EQ(ui().cbCOM->currentIndex(), 0);
     EXPECT_EQ(storedSettings().value("Port"), "/dev/ttyS0");
     EXPECT_TRUE(ui().btSearch->isEnabled());
@@ -138,10 +138,12 @@ TEST_F(PortList, DamagedSettingsAreReportedOnceWithTheFileAndTheListStillFollows
     };
     const std::vector<Case> cases{
         {"a stored port of the wrong kind",
-         [](PortList& f) { f.storeSettings({{"Port", 42}, {"SortCol", 1}}); },
+         [](PortList& f) {
+             f.storeSettings({{"Port", 42}, {"SortCol", 1}});
+         },
          "holds 42 as \"Port\", which is not a text."},
-        {"a settings file that cannot be read or written",
-         [](PortList&) { QDir().mkpath(app::settingsFile()); }, "cannot be read or written"},
+        {"a settings file that cannot be read or written", [](PortList&) { QDir().mkpath(app::settingsFile()); },
+         "cannot be read or written"},
         {"a settings folder that cannot be made",
          [](PortList& f) {
              QFile blocker(f.configHome() + "/velmora-configurator");

@@ -25,10 +25,10 @@ TEST(ReadableColours, ContrastFollowsWcagAndADesignedColourIsKeptWhereverItReads
         QColor designed, background;
         bool kept;
     };
-    for (const Case& c : {Case{QColor("#800000"), QColor("#efefef"), true}, Case{QColor("#800080"), Qt::white, true},
-                          Case{QColor("#800080"), QColor("#353535"), false},
-                          Case{QColor("#800000"), QColor("#232323"), false},
-                          Case{QColor("#ffff80"), Qt::white, false}}) {
+    for (const Case& c :
+         {Case{QColor("#800000"), QColor("#efefef"), true}, Case{QColor("#800080"), Qt::white, true},
+          Case{QColor("#800080"), QColor("#353535"), false}, Case{QColor("#800000"), QColor("#232323"), false},
+          Case{QColor("#ffff80"), Qt::white, false}}) {
         const QColor readable = app::readableOn(c.designed, c.background);
         EXPECT_GE(contrastRatio(readable, c.background), app::kReadableContrast) << c.designed.name().toStdString();
         EXPECT_EQ(readable == c.designed, c.kept) << c.designed.name().toStdString();
@@ -77,9 +77,15 @@ struct PaletteCase {
     QPalette (*make)();
 };
 
-QPalette lightPalette() { return QApplication::style()->standardPalette(); }
+QPalette lightPalette()
+{
+    return QApplication::style()->standardPalette();
+}
 
-void PrintTo(const PaletteCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PaletteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ReadableText : public WindowFixture, public ::testing::WithParamInterface<PaletteCase> {
 protected:
@@ -147,8 +153,8 @@ TEST_P(DesignedColours, HoldWhereTheyReadWellAndGiveWayWhereTheyWouldNot)
 {
     startWindow();
     const bool light = std::string(GetParam().name) == "Light";
-    for (const auto& [label, designed] : {std::pair{ui().lbName, "#800000"}, std::pair{ui().lbRef, "#800080"},
-                                          std::pair{ui().lbMail, "#800080"}}) {
+    for (const auto& [label, designed] :
+         {std::pair{ui().lbName, "#800000"}, std::pair{ui().lbRef, "#800080"}, std::pair{ui().lbMail, "#800080"}}) {
         const QColor drawn = label->palette().color(QPalette::WindowText);
         EXPECT_EQ(drawn == QColor(designed), light) << label->objectName().toStdString();
     }

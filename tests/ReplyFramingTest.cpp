@@ -63,11 +63,8 @@ TEST(ReplyFraming, WithoutAMarkerOnlyTheTailThatMayStillBeginOneIsKept)
 {
     // Each piece is framed as it comes, as on every tick of a port that keeps sending.
     const std::vector<std::pair<QByteArray, QByteArray>> cases{
-        {"SN:1\r\n\r\n", "\r\n"},
-        {"$GPGGA,1*3A\r\nUS", "\r\nUS"},
-        {"xx\r\nCR", "\r\nCR"},
-        {"xx\r\nCRx", ""},
-        {QByteArray(100000, 'A'), ""},
+        {"SN:1\r\n\r\n", "\r\n"}, {"$GPGGA,1*3A\r\nUS", "\r\nUS"}, {"xx\r\nCR", "\r\nCR"},
+        {"xx\r\nCRx", ""},        {QByteArray(100000, 'A'), ""},
     };
     for (const auto& [received, kept] : cases) {
         SCOPED_TRACE(received.left(20).toStdString());

@@ -77,10 +77,18 @@ TEST(ReplyLines, PowerIsOnUnlessTheStateBeginsWithOf)
 TEST(ReplyLines, VoltageIsTheHexReadingScaledToTenthsOfAVolt)
 {
     const std::vector<std::pair<QByteArray, QByteArray>> cases{
-        {"5A", "12.6"}, {"0", "0.5"}, {"zz", "0.5"}, {"", "0.5"}, {"FF", "34.8"}, {" 55", "11.9"},
-        {"5a", "12.6"}, {"0x5A", "12.6"}, {"5AV", "12.6"},
+        {"5A", "12.6"},
+        {"0", "0.5"},
+        {"zz", "0.5"},
+        {"", "0.5"},
+        {"FF", "34.8"},
+        {" 55", "11.9"},
+        {"5a", "12.6"},
+        {"0x5A", "12.6"},
+        {"5AV", "12.6"},
         // A reading of 189 or more needs 64-bit arithmetic.
-        {"BD", "25.9"}, {"FFFF", "8815.3"},
+        {"BD", "25.9"},
+        {"FFFF", "8815.3"},
         // Past 32 bits the reading stays at the largest 32-bit value.
         {"123456789", "577695471.3"},
     };

@@ -25,8 +25,8 @@ protected:
     }
     void expectIdentityEmpty()
     {
-        for (QLineEdit* box : {ui().edSerial, ui().edSignature, ui().edVersion, ui().edHardware, ui().edCopyRight,
-                               ui().edBootVer})
+        for (QLineEdit* box :
+             {ui().edSerial, ui().edSignature, ui().edVersion, ui().edHardware, ui().edCopyRight, ui().edBootVer})
             EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
         EXPECT_EQ(ui().lvModes->topLevelItemCount(), 0);
         EXPECT_FALSE(ui().pcOptions->isTabVisible(ui().pcOptions->indexOf(ui().tsTest)));
@@ -71,8 +71,8 @@ TEST_F(Search, AnAdapterAnsweringTheFirstProbeFillsTheIdentityAndTheModeList)
     EXPECT_TRUE(ui().cbPower->isEnabled());
     EXPECT_EQ(ui().edPower->text(), "12.6");
     EXPECT_TRUE(ui().lbPower->isVisibleTo(window.get()));
-    EXPECT_EQ(modeRows(), (QStringList{"00|00|Stock", "01|A1|Economy", "02|01|Stage 1", "03|02|Stage 2",
-                                       "04|B7|Valet"}));
+    EXPECT_EQ(modeRows(),
+              (QStringList{"00|00|Stock", "01|A1|Economy", "02|01|Stage 1", "03|02|Stage 2", "04|B7|Valet"}));
     EXPECT_EQ(window->ReplyParser->ModeIdLength, 2);
     // The log holds the reply to "I", then the reply to "S".
     const QStringList log = ui().memLog->toPlainText().split('\n');
@@ -145,8 +145,7 @@ TEST_F(Search, APortThatKeepsSendingIsGivenUpAtEachTryAndTheSearchEndsNotFound)
     const std::vector<Case> cases{
         {"a GPS receiver's sentences", "", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n",
          10 * (TExchange::kMarkerTimeLimitMs + 100), 5 + 4 * 72},
-        {"bytes without a line end", "", QByteArray(512, 'A'), 10 * (TExchange::kMarkerTimeLimitMs + 100),
-         5 + 4 * 512},
+        {"bytes without a line end", "", QByteArray(512, 'A'), 10 * (TExchange::kMarkerTimeLimitMs + 100), 5 + 4 * 512},
         {"a block that grows fast and never ends", "\r\nCR:", QByteArray(64 * 1024, 'x'), 10 * 200,
          TExchange::kReplyByteLimit + 64 * 1024},
         {"a block that grows slowly and never ends", "\r\nCR:", QByteArray(40, 'x'),
@@ -291,7 +290,7 @@ TEST_F(Search, AfterAnUploadThatDidNotEndWellTheBoxSaysTheAdapterMayBeInItsBootl
     file.close();
     ui().edFW_File->setText(image);
     ui().btUpdateRun->click();
-    clock.advance(5000); // the bootloader never answers
+    clock.advance(5000);       // the bootloader never answers
     ui().btUpdateRun->click(); // Stop
     runExchange();
     boxes.clear();

@@ -39,8 +39,8 @@ TEST_F(SerDevD2xx, OpensTheDeviceBySerialNumberAndPreparesIt)
 TEST_F(SerDevD2xx, SerialNumberIsTheEightCharactersAfterThePrefix)
 {
     simd2xx::addDevice("", "blank");
-    for (const auto& [port, serial] : std::vector<std::pair<QByteArray, std::string>>{
-             {"USB:A1B2C3D4XYZ", kSerial}, {"USB:", ""}}) {
+    for (const auto& [port, serial] :
+         std::vector<std::pair<QByteArray, std::string>>{{"USB:A1B2C3D4XYZ", kSerial}, {"USB:", ""}}) {
         auto device = openDevice(port);
         EXPECT_EQ(simd2xx::namesOpened().back(), serial) << port.constData();
     }
@@ -165,7 +165,10 @@ struct ConfigureCase {
     std::uint8_t byteSize;
 };
 
-void PrintTo(const ConfigureCase& c, std::ostream* out) { *out << '"' << c.settings << '"'; }
+void PrintTo(const ConfigureCase& c, std::ostream* out)
+{
+    *out << '"' << c.settings << '"';
+}
 
 class SerDevConfigure : public SerDevD2xx, public ::testing::WithParamInterface<ConfigureCase> {};
 
@@ -189,12 +192,9 @@ TEST_P(SerDevConfigure, OneCommStatePerSettingsText)
 }
 
 const ConfigureCase kSerDevConfigureCases[] = {
-    ConfigureCase{"115200,N,8,1", 115200, 0, 0, 8},
-    ConfigureCase{"9600,E,7", 9600, 2, 1, 7},
-    ConfigureCase{"19200,S,8", 19200, 4, 1, 8},
-    ConfigureCase{"19200,M,8", 19200, 3, 1, 8},
-    ConfigureCase{"19200,O,8", 19200, 1, 1, 8},
-    ConfigureCase{"19200,e,8", 19200, 0, 0, 8},
+    ConfigureCase{"115200,N,8,1", 115200, 0, 0, 8}, ConfigureCase{"9600,E,7", 9600, 2, 1, 7},
+    ConfigureCase{"19200,S,8", 19200, 4, 1, 8},     ConfigureCase{"19200,M,8", 19200, 3, 1, 8},
+    ConfigureCase{"19200,O,8", 19200, 1, 1, 8},     ConfigureCase{"19200,e,8", 19200, 0, 0, 8},
     ConfigureCase{"125000,N,8", 125000, 0, 0, 8},
 };
 

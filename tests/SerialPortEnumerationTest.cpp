@@ -32,7 +32,10 @@ template <typename Change> TtyFacts with(TtyFacts facts, Change change)
     return facts;
 }
 
-void PrintTo(const TtyCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const TtyCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class ClassifyTty : public ::testing::TestWithParam<TtyCase> {};
 
@@ -52,22 +55,25 @@ TEST_P(ClassifyTty, ListsSerialPortsWithTheirModelText)
 }
 
 const TtyCase kClassifyTtyCases[] = {
-    TtyCase{"fitted UART", with(tty("ttyS0", "4"), [](TtyFacts& f) { f.driver = "serial8250"; }),
-    PortGroup::OnBoard, "serial8250"},
+    TtyCase{"fitted UART", with(tty("ttyS0", "4"), [](TtyFacts& f) { f.driver = "serial8250"; }), PortGroup::OnBoard,
+            "serial8250"},
     TtyCase{"placeholder without a UART", tty("ttyS1", "0"), std::nullopt, {}},
     TtyCase{"virtual console", tty("tty1"), std::nullopt, {}},
-    TtyCase{"FTDI bridge", with(tty("ttyUSB0"), [](TtyFacts& f) {
-    f.modelEncoded = "FT232R\\x20USB\\x20UART";
-    f.model = "FT232R_USB_UART";
-    f.driver = "ftdi_sio";
-    }), PortGroup::UsbSerial, "FT232R USB UART"},
-    TtyCase{"model from the hardware database", with(tty("ttyACM0"), [](TtyFacts& f) {
-    f.modelFromDatabase = "CDC Virtual ComPort";
-    }), PortGroup::UsbSerial, "CDC Virtual ComPort"},
+    TtyCase{"FTDI bridge",
+            with(tty("ttyUSB0"),
+                 [](TtyFacts& f) {
+                     f.modelEncoded = "FT232R\\x20USB\\x20UART";
+                     f.model = "FT232R_USB_UART";
+                     f.driver = "ftdi_sio";
+                 }),
+            PortGroup::UsbSerial, "FT232R USB UART"},
+    TtyCase{"model from the hardware database",
+            with(tty("ttyACM0"), [](TtyFacts& f) { f.modelFromDatabase = "CDC Virtual ComPort"; }),
+            PortGroup::UsbSerial, "CDC Virtual ComPort"},
     TtyCase{"model with underscores only", with(tty("ttyACM1"), [](TtyFacts& f) { f.model = "Velmora_Adapter"; }),
-    PortGroup::UsbSerial, "Velmora Adapter"},
+            PortGroup::UsbSerial, "Velmora Adapter"},
     TtyCase{"driver name only", with(tty("ttyUSB1"), [](TtyFacts& f) { f.driver = "ch341-uart"; }),
-    PortGroup::UsbSerial, "ch341-uart"},
+            PortGroup::UsbSerial, "ch341-uart"},
     TtyCase{"no device node", with(tty("ttyUSB2"), [](TtyFacts& f) { f.devnode.clear(); }), std::nullopt, {}},
 };
 
@@ -76,10 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Devices, ClassifyTty, ::testing::ValuesIn(kClassifyTtyC
 TEST(SerialPortOrder, OnBoardPortsComeFirstEachGroupByPath)
 {
     auto listed = [](PortGroup group, const char* path) { return ListedTty{group, {path, "d", ""}}; };
-    const auto ordered = orderSerialPorts({listed(PortGroup::UsbSerial, "/dev/ttyUSB1"),
-                                           listed(PortGroup::OnBoard, "/dev/ttyS4"),
-                                           listed(PortGroup::UsbSerial, "/dev/ttyACM0"),
-                                           listed(PortGroup::OnBoard, "/dev/ttyS0")});
+    const auto ordered = orderSerialPorts(
+        {listed(PortGroup::UsbSerial, "/dev/ttyUSB1"), listed(PortGroup::OnBoard, "/dev/ttyS4"),
+         listed(PortGroup::UsbSerial, "/dev/ttyACM0"), listed(PortGroup::OnBoard, "/dev/ttyS0")});
     std::vector<QByteArray> names;
     for (const SerialPort& port : ordered)
         names.push_back(port.name);

@@ -13,8 +13,7 @@ const serdev::SerialPort kSecondPort{"/dev/ttyUSB0", "FT232R USB UART", ""};
 QByteArray versionBlock(const QByteArray& productName, const QByteArray& extra = {})
 {
     return R"({"StringFileInfo": {"040904E4": {"ProductName": ")" + productName
-           + R"(", "InternalName": "Configurator", "FileVersion": "2.0.0.1", "CompanyName": "Korvane")" + extra
-           + "}}}";
+           + R"(", "InternalName": "Configurator", "FileVersion": "2.0.0.1", "CompanyName": "Korvane")" + extra + "}}}";
 }
 
 class Startup : public WindowFixture {
@@ -63,8 +62,8 @@ TEST_F(Startup, TheDesignedFontsAreDrawnAtTheirPixelHeights)
 {
     startWindow();
     const std::vector<std::pair<QWidget*, int>> heights{
-        {window.get(), 10}, {ui().edSerial, 10}, {ui().lbName, 19}, {ui().lbVersion, 13},
-        {ui().lbRef, 16}, {ui().Label8, 12},
+        {window.get(), 10},   {ui().edSerial, 10}, {ui().lbName, 19},
+        {ui().lbVersion, 13}, {ui().lbRef, 16},    {ui().Label8, 12},
     };
     for (const auto& [widget, pixels] : heights) {
         const QFontInfo drawn(widget->font());

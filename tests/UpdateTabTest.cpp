@@ -239,8 +239,8 @@ TEST_F(UpdateTab, AModeFileOfAnotherLengthOrNoneIsReportedAndNothingIsSent)
 {
     searchAdapter();
     chooseRepair();
-    for (const auto& [size, ending] : {std::pair{79, "\"corrupted."}, std::pair{81, "\"corrupted."},
-                                       std::pair{-1, "\" is not found."}}) {
+    for (const auto& [size, ending] :
+         {std::pair{79, "\"corrupted."}, std::pair{81, "\"corrupted."}, std::pair{-1, "\" is not found."}}) {
         SCOPED_TRACE(size);
         const QString path = writeFile(QByteArray(std::max(size, 0), 'm'), QString("mode%1.rcm").arg(size));
         choose(path);

@@ -133,9 +133,9 @@ protected:
     QString configHome() const { return configHome_.path(); }
 
     std::unique_ptr<app::TfrmMain> window;
-    std::vector<QString> opened; // what the program asked the shell to open
-    bool shellOpens = true;      // whether the desktop has a program for it
-    QDate today = QDate(2027, 3, 14); // the local date as the program sees it
+    std::vector<QString> opened;             // what the program asked the shell to open
+    bool shellOpens = true;                  // whether the desktop has a program for it
+    QDate today = QDate(2027, 3, 14);        // the local date as the program sees it
     std::optional<QStringList> fontFamilies; // the machine's, unless a test says which are installed
 
 private:
