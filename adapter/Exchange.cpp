@@ -1,57 +1,61 @@
 #include "Exchange.h"
 
-#include "ReplyFraming.h"
+#include "fwupdate/Unitfwupdate.h"
+#include "protocol/ReplyFraming.h"
 #include "serdev/SerDev.h"
-#include "ui_UnitMain.h"
 
-#include <initializer_list>
+#include <utility>
 
 namespace adapter {
 
-TExchange::TExchange(Ui::TfrmMain& ui, ExchangeWindow& window, ReplyLog& log, TestLog& testLog, ModeList& modes,
-                     TReplyParser& parser, const CopyRightWidths& widths)
-    : tmrSearch(std::make_unique<platform::Timer>([this] { tmrSearchTimer(); }))
-    , ui_(ui)
-    , window_(window)
-    , log_(log)
-    , testLog_(testLog)
-    , modes_(modes)
-    , parser_(parser)
-    , widths_(widths)
+TExchange::TExchange(serdev::TSerDev& device, fwupdate::TFWUpdate& upload, ExchangeView& view,
+                     ExchangeIdentity identity)
+    : device_(device)
+    , upload_(upload)
+    , view_(view)
+    , identity_(std::move(identity))
+    , parser_(view)
+    , tmrSearch(std::make_unique<platform::Timer>([this] { tmrSearchTimer(); }))
 {
 }
 
-void TExchange::StartExchange()
+TExchange::~TExchange() = default;
+
+bool TExchange::StartExchange(const PortChoice& port, State first, FocusOnEnd focus)
 {
     PollReceive = true;
     lastCommand_ = 0;
-    const int index = ui_.cbCOM->currentIndex();
-    if (index < 0)
-        return;
-    serdev::TSerDev& device = window_.device();
-    device.PortName = window_.portName(index);
+    port_ = port;
+    NextState = first;
+    FocusControl = focus;
+    device_.setPortName(port.name);
     running_ = true;
-    if (!device.Open()) {
+    if (!device_.Open()) {
         FinishExchange(); // the device has said why
-        return;
+        return false;
     }
-    device.SetRts(false);
-    device.SetDtr(true);
-    ExchangeState = state::Prepare;
+    device_.SetRts(false);
+    device_.SetDtr(true);
+    ExchangeState = State::Prepare;
     tmrSearch->setInterval(kTickMs);
+    return true;
+}
+
+void TExchange::cancel()
+{
+    upload_.Cancel();
 }
 
 void TExchange::tmrSearchTimer()
 {
     tmrSearch->setInterval(0);
     try {
-        serdev::TSerDev& device = window_.device();
-        if (PollReceive && device.IsOpen)
-            ReceiveAvailable(static_cast<int>(device.InCount()));
+        if (PollReceive && device_.isOpen())
+            ReceiveAvailable(static_cast<int>(device_.InCount()));
         // A port that vanished has been closed and reported by the device:
         // the exchange ends at once instead of trying on without it. An
         // upload ends by itself, and the exchange waits for that.
-        if (device.WasLost() && ExchangeState != state::UploadRunning) {
+        if (device_.WasLost() && ExchangeState != State::UploadRunning) {
             FinishExchange();
             return;
         }
@@ -62,7 +66,7 @@ void TExchange::tmrSearchTimer()
         // controls come back, instead of a port held open under a stopped tick.
         if (running_)
             FinishExchange();
-        window_.showEscapedError(std::current_exception());
+        view_.showEscapedError(std::current_exception());
     }
 }
 
@@ -71,7 +75,7 @@ bool TExchange::ReceiveAvailable(int count)
     if (count <= 0)
         return false;
     QByteArray bytes;
-    window_.device().Read(bytes, count);
+    device_.Read(bytes, count);
     RxText += bytes;
     RestartReplyCountdown();
     return true;
@@ -79,7 +83,7 @@ bool TExchange::ReceiveAvailable(int count)
 
 bool TExchange::FrameReply()
 {
-    return adapter::FrameReply(RxText, InBlock, ReplyBlock, EndScannedTo);
+    return protocol::FrameReply(RxText, InBlock, ReplyBlock, EndScannedTo);
 }
 
 void TExchange::RestartReplyCountdown()
@@ -95,101 +99,100 @@ bool TExchange::ReplyCountdownExpired()
 bool TExchange::StepExchange()
 {
     switch (ExchangeState) {
-    case state::Prepare:
+    case State::Prepare:
         return prepare();
-    case state::ClearIdentity:
+    case State::ClearIdentity:
         clearIdentity();
         return true;
-    case state::SearchTry:
+    case State::SearchTry:
         return searchTry();
-    case state::Drain:
+    case State::Drain:
         return drain();
-    case state::AwaitReply:
+    case State::AwaitReply:
         awaitReply();
         return true;
-    case state::ProbeAnswered:
-        log_.addBlock(ReplyBlock);
+    case State::ProbeAnswered:
+        logReply(ReplyBlock);
         [[fallthrough]];
-    case state::StatusRequest:
-        sendCommand('S', state::SearchDone, state::NotFound);
+    case State::StatusRequest:
+        sendCommand(protocol::command::Status, State::SearchDone, State::NotFound);
         return true;
-    case state::SearchDone:
+    case State::SearchDone:
         return applyReplyAndFinish();
-    case state::SelectRequest:
-        sendCommand('M', state::ModeId, state::ModeId);
+    case State::SelectRequest:
+        sendCommand(protocol::command::SelectMode, State::ModeId, State::ModeId);
         return true;
-    case state::ModeId:
-        sendSelectedModeId();
+    case State::ModeId:
+        // The ID goes back as the adapter spelled it.
+        send(modeId_, State::SelectionDone, State::NotFound);
         return true;
-    case state::SelectionDone:
-    case state::RepairDone:
+    case State::SelectionDone:
+    case State::RepairDone:
         // The answer lists every mode anew.
-        modes_.clear();
-        log_.clear();
+        parser_.clearModes();
+        clearReplyLog();
         return applyReplyAndFinish();
-    case state::PowerRequest:
-        sendCommand('P', state::PowerValue, state::PowerValue);
+    case State::PowerRequest:
+        sendCommand(protocol::command::Power, State::PowerValue, State::PowerValue);
         return true;
-    case state::PowerValue:
-        send(ui_.cbPower->isChecked() ? "1" : "0", state::PowerDone, state::NotFound);
+    case State::PowerValue:
+        send(powerOn_ ? protocol::kPowerOn : protocol::kPowerOff, State::PowerDone, State::NotFound);
         return true;
-    case state::PowerDone:
+    case State::PowerDone:
         return applyReplyAndFinish(); // the mode list stays: the reply carries only the power
-    case state::TestRequest:
-        sendCommand('T', state::TestDone, state::NotFound);
-        TestLogTarget = &testLog_;
+    case State::TestRequest:
+        sendCommand(protocol::command::SelfTest, State::TestDone, State::NotFound);
+        showingTestOutput_ = true;
         return true;
-    case state::TestDone:
+    case State::TestDone:
         return finishSelfTest();
-    case state::UpdateRequest:
-        leftInBootloader_.insert(window_.device().PortName); // from the moment it may have heard "U"
-        sendCommand('U', state::HandOver, state::NotFound);
+    case State::UpdateRequest:
+        leftInBootloader_.insert(device_.portName()); // from the moment it may have heard "U"
+        sendCommand(protocol::command::Update, State::HandOver, State::NotFound);
         return true;
-    case state::HandOver:
-    case state::HandOverAtOnce:
+    case State::HandOver:
+    case State::HandOverAtOnce:
         return handOverToUpload();
-    case state::UploadRunning:
+    case State::UploadRunning:
         return waitForUpload();
-    case state::RepairRequest:
-        sendCommand('E', state::ModeFile, state::ModeFile);
+    case State::RepairRequest:
+        sendCommand(protocol::command::ModeFile, State::ModeFile, State::ModeFile);
         return true;
-    case state::ModeFile:
-        send(window_.modeFileData(), state::RepairDone, state::NotFound);
+    case State::ModeFile:
+        send(modeFile_, State::RepairDone, State::NotFound);
         return true;
-    case state::NotFound:
+    case State::NotFound:
         return notFound();
-    default:
-        // A state this program has no step for: end cleanly rather than tick forever.
-        FinishExchange();
-        return false;
+    case State::None:
+        break;
     }
+    // No step belongs to this state: end cleanly rather than tick forever.
+    FinishExchange();
+    return false;
 }
 
 bool TExchange::prepare()
 {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{ui_.gbOptions, ui_.lvModes, ui_.btModeSelect, ui_.btCopy, ui_.btSearch,
-                                         ui_.cbCOM, ui_.btRefresh, ui_.btPortProp, ui_.btUpdateRun})
-        control->setEnabled(false);
-    log_.clear();
+    view_.exchangeBegun();
+    clearReplyLog();
     dropReceived();
     replyOverran_ = false;
-    if (window_.device().IsOpen) {
+    if (device_.isOpen()) {
         ExchangeState = NextState;
         return true;
     }
-    window_.showError(QStringLiteral("Cannot open Communication Port ") + portText());
+    view_.showError(QStringLiteral("Cannot open Communication Port ") + port_.shownAs);
     FinishExchange();
     return false;
 }
 
 bool TExchange::drain()
 {
-    const bool draining = window_.device().OutCount() > 0;
+    const bool draining = device_.OutCount() > 0;
     if (draining && platform::clock().nowMs() - sentMs_ < kDrainLimitMs)
         return true;
     RestartReplyCountdown();
-    ExchangeState = state::AwaitReply;
+    ExchangeState = State::AwaitReply;
     awaitReply();
     return true;
 }
@@ -200,7 +203,7 @@ void TExchange::awaitReply()
         ExchangeState = NextState;
         return;
     }
-    if (TestLogTarget != nullptr)
+    if (showingTestOutput_)
         CopyTestOutput(InBlock);
     if (replyOverran()) {
         // What came is not a reply: it is dropped, and the next step starts clean.
@@ -229,38 +232,62 @@ bool TExchange::replyOverran() const
 
 bool TExchange::notFound()
 {
-    QString text = QString::fromUtf8(window_.productName())
-                   + QStringLiteral(" Adapter is not found on Communication Port ") + portText();
+    QString text = QString::fromUtf8(identity_.productName)
+                   + QStringLiteral(" Adapter is not found on Communication Port ") + port_.shownAs;
     if (const QString guidance = notFoundGuidance(); !guidance.isEmpty())
         text += QLatin1Char('\n') + guidance;
-    window_.showError(text);
-    FocusControl = nullptr;
+    view_.showError(text);
+    FocusControl = FocusOnEnd::None;
     FinishExchange();
     return false;
 }
 
 bool TExchange::applyReplyAndFinish()
 {
-    log_.addBlock(ReplyBlock);
+    logReply(ReplyBlock);
     parser_.ApplyReplyLog(log_.lines(), FocusControl);
     FinishExchange();
     return false;
 }
 
-void TExchange::send(const QByteArray& bytes, std::uint8_t next, std::uint8_t timeout)
+void TExchange::clearReplyLog()
 {
-    window_.device().Write(bytes);
+    log_.clear();
+    view_.clearReplyLog();
+}
+
+void TExchange::logReply(const QByteArray& replyBlock)
+{
+    if (const QStringList shown = log_.addBlock(replyBlock); !shown.isEmpty())
+        view_.appendReplyLog(shown.join(QLatin1Char('\n')));
+}
+
+void TExchange::clearTestLog()
+{
+    testLog_.clear();
+    view_.clearTestLog();
+}
+
+void TExchange::showTestOutput(const QByteArray& bytes)
+{
+    if (const QString text = testLog_.append(bytes); !text.isEmpty())
+        view_.appendTestLog(text);
+}
+
+void TExchange::send(const QByteArray& bytes, State next, State timeout)
+{
+    device_.Write(bytes);
     sentMs_ = platform::clock().nowMs();
     replyOverran_ = false;
     NextState = next;
     TimeoutState = timeout;
-    ExchangeState = state::Drain;
+    ExchangeState = State::Drain;
 }
 
-void TExchange::sendCommand(char letter, std::uint8_t next, std::uint8_t timeout)
+void TExchange::sendCommand(char letter, State next, State timeout)
 {
     lastCommand_ = letter;
-    send(window_.commandPrefix(PrefixIndex) + letter, next, timeout);
+    send(identity_.commandPrefixes.value(PrefixIndex) + letter, next, timeout);
 }
 
 QString TExchange::notFoundGuidance() const
@@ -269,14 +296,14 @@ QString TExchange::notFoundGuidance() const
         return QStringLiteral("The port kept sending without a complete reply: another device may be connected "
                               "to it, or another program may be sending on it.");
     switch (lastCommand_) {
-    case 'I':
-        if (leftInBootloader_.contains(window_.device().PortName))
+    case protocol::command::Identify:
+        if (leftInBootloader_.contains(device_.portName()))
             return QStringLiteral("An upload on this port was stopped or failed: the adapter may be waiting in its "
                                   "bootloader. An upload with \"Do not Search\" ticked brings it back.");
         return {};
-    case 'S':
+    case protocol::command::Status:
         return QStringLiteral("The adapter answered the identity request, but not the status request.");
-    case 'T':
+    case protocol::command::SelfTest:
         return InBlock ? QStringLiteral("The self-test's report broke off before its end.") : QString();
     default:
         return {};
@@ -285,42 +312,18 @@ QString TExchange::notFoundGuidance() const
 
 void TExchange::FinishExchange()
 {
-    const int index = ui_.cbCOM->currentIndex();
-    ui_.gbOptions->setEnabled(true);
-    ui_.lvModes->setEnabled(true);
-    ui_.btSearch->setEnabled(true);
-    ui_.cbCOM->setEnabled(true);
-    ui_.btPortProp->setEnabled(index >= 0 && !window_.portDeviceId(index).isEmpty());
-    ui_.btRefresh->setEnabled(true);
-    ui_.btCopy->setEnabled(!log_.isEmpty());
-    window_.EnableUpdateRun();
-
-    serdev::TSerDev& device = window_.device();
-    device.BeginConfig();
-    device.SetRts(true);
-    device.SetDtr(true);
-    device.EndConfig();
-    device.Close();
+    device_.BeginConfig();
+    device_.SetRts(true);
+    device_.SetDtr(true);
+    device_.EndConfig();
+    device_.Close();
 
     RxText.clear();
-    ui_.btUpdateRun->setText(QStringLiteral("Run"));
-    if (FocusControl != nullptr) {
-        FocusControl->setFocus();
-        if (FocusControl == ui_.lvModes && modes_.count() > 0) {
-            modes_.sort();
-            modes_.showSelected();
-        }
-    }
-    FocusControl = nullptr;
-    TestLogTarget = nullptr;
+    const FocusOnEnd focus = std::exchange(FocusControl, FocusOnEnd::None);
+    showingTestOutput_ = false;
     TestLogPos = kFirstLinePos;
     running_ = false;
-    window_.exchangeFinished();
-}
-
-QString TExchange::portText() const
-{
-    return ui_.cbCOM->currentText();
+    view_.exchangeEnded(focus, !log_.isEmpty());
 }
 
 } // namespace adapter

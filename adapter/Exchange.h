@@ -1,59 +1,58 @@
 #pragma once
 
-#include "ExchangeWindow.h"
-#include "ModeList.h"
+#include "ExchangeView.h"
 #include "ReplyLog.h"
 #include "ReplyParser.h"
 #include "TestLog.h"
 #include "platform/Timer.h"
+#include "protocol/ExchangeTables.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QSet>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
 
-class QWidget;
+namespace fwupdate {
+class TFWUpdate;
+}
+
+namespace serdev {
+class TSerDev;
+}
 
 namespace adapter {
 
-// The states of an exchange.
-namespace state {
-inline constexpr std::uint8_t Prepare = 1;
-inline constexpr std::uint8_t ClearIdentity = 2;
-inline constexpr std::uint8_t SearchTry = 3;
-inline constexpr std::uint8_t Drain = 4;
-inline constexpr std::uint8_t ProbeAnswered = 5;
-inline constexpr std::uint8_t StatusRequest = 6;
-inline constexpr std::uint8_t SearchDone = 7;
-inline constexpr std::uint8_t SelectRequest = 8;
-inline constexpr std::uint8_t ModeId = 9;
-inline constexpr std::uint8_t SelectionDone = 10;
-inline constexpr std::uint8_t PowerRequest = 11;
-inline constexpr std::uint8_t PowerValue = 12;
-inline constexpr std::uint8_t PowerDone = 13;
-inline constexpr std::uint8_t TestRequest = 14;
-inline constexpr std::uint8_t TestDone = 15;
-inline constexpr std::uint8_t UpdateRequest = 16;
-inline constexpr std::uint8_t HandOver = 17;
-inline constexpr std::uint8_t HandOverAtOnce = 18;
-inline constexpr std::uint8_t UploadRunning = 19;
-inline constexpr std::uint8_t RepairRequest = 20;
-inline constexpr std::uint8_t ModeFile = 21;
-inline constexpr std::uint8_t RepairDone = 22;
-inline constexpr std::uint8_t NotFound = 23;
-inline constexpr std::uint8_t AwaitReply = 24;
-} // namespace state
+// The port an exchange talks on: its name for the device, and how the user
+// knows it (the port list's text), which the messages name.
+struct PortChoice {
+    QByteArray name;
+    QString shownAs;
+};
 
-// One conversation with the adapter at a time, from the action that starts
-// it to FinishExchange, driven by a 10 ms tick on the user-interface thread.
-// Each tick first takes in what the device has received, then runs one step.
+// What the exchange takes from the program's identity.
+struct ExchangeIdentity {
+    QByteArray productName;         // names the adapter in the not-found message
+    QByteArrayList commandPrefixes; // tried in this order by a search
+};
+
+// How an upload begins: after the update command, which sends a found
+// adapter into its bootloader, or at once, to an adapter that sits there.
+enum class UploadStart { AfterUpdateCommand, AtOnce };
+
+// One conversation with the adapter at a time, from the operation that
+// starts it to FinishExchange, driven by a 10 ms tick on the user-interface
+// thread. Each tick first takes in what the device has received, then runs
+// one step. What it finds and does shows through its view.
 //
 // The exchanges: the search, the mode selection, switching the external
 // power, the self-test, the firmware update (the update command, or none,
 // then the upload, which reads the port on its own until it ends) and the
-// mode-file repair. An action that would start one while another
-// runs is refused, so that the port is never reopened under a running one.
+// mode-file repair. An operation that would start one while another runs is
+// refused, so that the port is never reopened under a running one. Later
+// exchanges use the line setting and command prefix that the last search found.
 class TExchange {
 public:
     static constexpr int kTickMs = 10;
@@ -61,8 +60,6 @@ public:
     static constexpr int kReplyTicks = 20;
     // How long a step waits for the transmit queue to drain before it goes on.
     static constexpr int kDrainLimitMs = 1000;
-    static constexpr int kSearchSettings = 5;
-    static constexpr int kSearchPrefixes = 2;
     // The position in RxText of the first byte of a block's first line.
     static constexpr std::int32_t kFirstLinePos = 3;
     // A port that keeps sending restarts the countdown with every byte, so a
@@ -74,19 +71,48 @@ public:
     static constexpr int kReplyTimeLimitMs = 30000;
     static constexpr int kMarkerTimeLimitMs = 2000;
 
-    TExchange(Ui::TfrmMain& ui, ExchangeWindow& window, ReplyLog& log, TestLog& testLog, ModeList& modes,
-              TReplyParser& parser, const CopyRightWidths& widths);
+    TExchange(serdev::TSerDev& device, fwupdate::TFWUpdate& upload, ExchangeView& view, ExchangeIdentity identity);
+    ~TExchange();
+    TExchange(const TExchange&) = delete;
+    TExchange& operator=(const TExchange&) = delete;
 
-    // The Search button: find the adapter, then ask for its status.
-    void btSearchClick();
-    // Select, or the list's own ways to it: make the selected row's mode the active one.
-    void btModeSelectClick();
-    // The Test tab's Run: run the adapter's self-test and show its output as it arrives.
-    void btRunTestClick();
-    // A click on the external power box, its tick already changed: switch the power to it.
-    void cbPowerClick();
+    // Each operation starts its exchange on `port` unless one runs; true when
+    // it runs (a port that does not open has said why, and ends it at once).
+    //
+    // Finds the adapter, trying each line setting with each command prefix,
+    // then asks for its status.
+    bool startSearch(const PortChoice& port);
+    // Makes the mode with `modeId` (as the adapter spelled it) the active one.
+    bool startSelection(const PortChoice& port, const QByteArray& modeId);
+    // Switches the external power on or off.
+    bool startPowerSwitch(const PortChoice& port, bool on);
+    // Runs the self-test; its output shows as it arrives.
+    bool startSelfTest(const PortChoice& port);
+    // Uploads the image that the upload has loaded and checked (refused
+    // without one, before anything is sent), waiting for the bootloader's
+    // prompt first when `waitForPrompt`.
+    bool startUpload(const PortChoice& port, UploadStart start, bool waitForPrompt);
+    // Writes a mode file, `modeFile` being its contents.
+    bool startRepair(const PortChoice& port, const QByteArray& modeFile);
+    // Cancels a running upload; the exchange then ends. A repair runs to its end.
+    void cancel();
 
-    void StartExchange();
+    // From a successful start until FinishExchange.
+    bool isRunning() const { return running_; }
+
+    // What the last search found, and what the exchange holds.
+    std::int32_t baudIndex() const { return BaudIndex; }
+    std::int32_t prefixIndex() const { return PrefixIndex; }
+    const QByteArray& received() const { return RxText; }
+    const ReplyLog& replyLog() const { return log_; }
+    const TestLog& testLog() const { return testLog_; }
+    TReplyParser& parser() { return parser_; }
+
+private:
+    using State = protocol::ExchangeState;
+
+    // Common to every operation: opens the port and begins ticking.
+    bool StartExchange(const PortChoice& port, State first, FocusOnEnd focus);
     void tmrSearchTimer();
     // One step; true to go on ticking.
     bool StepExchange();
@@ -94,36 +120,14 @@ public:
     bool FrameReply();
     void RestartReplyCountdown();
     bool ReplyCountdownExpired();
-    // Appends the part of the test output received since the last call,
-    // once the block's start marker has been seen (`inBlock`).
+    // Shows the part of the test output received since the last call, once
+    // the block's start marker has been seen (`inBlock`).
     void CopyTestOutput(bool inBlock);
     void FinishExchange();
 
-    // From a successful start until FinishExchange.
-    bool isRunning() const { return running_; }
-
-    std::uint8_t ExchangeState = 0;
-    std::uint8_t NextState = 0;
-    std::uint8_t TimeoutState = 0;
-    std::int32_t BaudIndex = 0;
-    std::int32_t PrefixIndex = 0;
-    std::int32_t ReplyCountdown = 0;
-    QWidget* FocusControl = nullptr;
-    QByteArray RxText;
-    QByteArray ReplyBlock;
-    bool InBlock = false;
-    // How far the open block in RxText has been searched for its end.
-    qsizetype EndScannedTo = 0;
-    bool PollReceive = false;
-    TestLog* TestLogTarget = nullptr;
-    // 1-based position in RxText of the next byte to show in the test log.
-    std::int32_t TestLogPos = kFirstLinePos;
-    std::unique_ptr<platform::Timer> tmrSearch;
-
-private:
     // Writes `bytes`, then waits in the drain and reply states.
-    void send(const QByteArray& bytes, std::uint8_t next, std::uint8_t timeout);
-    void sendCommand(char letter, std::uint8_t next, std::uint8_t timeout);
+    void send(const QByteArray& bytes, State next, State timeout);
+    void sendCommand(char letter, State next, State timeout);
     bool prepare();
     bool drain();
     void awaitReply();
@@ -134,30 +138,60 @@ private:
     bool notFound();
     // Adds the reply block to the log, applies the whole log and ends.
     bool applyReplyAndFinish();
+    // The reply log, kept and shown.
+    void clearReplyLog();
+    void logReply(const QByteArray& replyBlock);
+    // The test log, kept and shown.
+    void clearTestLog();
+    void showTestOutput(const QByteArray& bytes);
 
     // The search.
     void clearIdentity();
     bool searchTry();
-    // The mode selection.
-    void sendSelectedModeId();
     // The self-test.
     bool finishSelfTest();
     // The firmware update.
     bool handOverToUpload();
     bool waitForUpload();
 
-    QString portText() const;
     // The second line of the not-found box: which reply was missing, or why
     // the adapter may not answer at all.
     QString notFoundGuidance() const;
 
-    Ui::TfrmMain& ui_;
-    ExchangeWindow& window_;
-    ReplyLog& log_;
-    TestLog& testLog_;
-    ModeList& modes_;
-    TReplyParser& parser_;
-    const CopyRightWidths& widths_;
+    serdev::TSerDev& device_;
+    fwupdate::TFWUpdate& upload_;
+    ExchangeView& view_;
+    const ExchangeIdentity identity_;
+    ReplyLog log_;
+    TestLog testLog_;
+    TReplyParser parser_;
+
+    State ExchangeState = State::None;
+    State NextState = State::None;
+    State TimeoutState = State::None;
+    std::int32_t BaudIndex = 0;
+    std::int32_t PrefixIndex = 0;
+    std::int32_t ReplyCountdown = 0;
+    FocusOnEnd FocusControl = FocusOnEnd::None;
+    QByteArray RxText;
+    QByteArray ReplyBlock;
+    bool InBlock = false;
+    // How far the open block in RxText has been searched for its end.
+    qsizetype EndScannedTo = 0;
+    bool PollReceive = false;
+    // Whether the test output is shown as it arrives: from the self-test's command on.
+    bool showingTestOutput_ = false;
+    // 1-based position in RxText of the next byte to show in the test log.
+    std::int32_t TestLogPos = kFirstLinePos;
+    std::unique_ptr<platform::Timer> tmrSearch;
+
+    // The port of the running exchange, and what its operation sends in its data step.
+    PortChoice port_;
+    QByteArray modeId_;
+    bool powerOn_ = false;
+    QByteArray modeFile_;
+    bool waitForPrompt_ = false;
+
     // When the last command or data step was sent (the drain and the reply
     // bounds count from then), and whether the wait for its reply was given
     // up because the port went on sending past the bounds.

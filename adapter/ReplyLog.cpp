@@ -1,31 +1,22 @@
 #include "ReplyLog.h"
 
 #include "LogBounds.h"
-#include "ReplyFraming.h"
-#include "Windows1251.h"
-
-#include <QPlainTextEdit>
+#include "protocol/ReplyFraming.h"
+#include "protocol/Windows1251.h"
 
 namespace adapter {
-
-ReplyLog::ReplyLog(QPlainTextEdit& memo)
-    : memo_(memo)
-{
-}
 
 void ReplyLog::clear()
 {
     lines_.clear();
     heldBytes_ = 0;
     full_ = false;
-    memo_.clear();
 }
 
-void ReplyLog::addBlock(const QByteArray& replyBlock)
+QStringList ReplyLog::addBlock(const QByteArray& replyBlock)
 {
-    // The memo takes the block in one piece: one layout, not one per line.
     QStringList shown;
-    for (const QByteArray& line : blockLines(replyBlock)) {
+    for (const QByteArray& line : protocol::blockLines(replyBlock)) {
         if (full_)
             break;
         const QByteArray kept = line.left(kLogLineLimit);
@@ -36,10 +27,10 @@ void ReplyLog::addBlock(const QByteArray& replyBlock)
         }
         heldBytes_ += kept.size();
         lines_.append(kept);
-        shown.append(kept.size() < line.size() ? fromWindows1251(kept) + kLineCutMark : fromWindows1251(kept));
+        const QString text = protocol::fromWindows1251(kept);
+        shown.append(kept.size() < line.size() ? text + kLineCutMark : text);
     }
-    if (!shown.isEmpty())
-        memo_.appendPlainText(shown.join(QLatin1Char('\n')));
+    return shown;
 }
 
 } // namespace adapter

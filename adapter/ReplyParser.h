@@ -1,63 +1,39 @@
 #pragma once
 
-#include "ModeList.h"
-#include "ReplyLines.h"
+#include "ExchangeView.h"
 
 #include <QByteArrayList>
 
-#include <functional>
 #include <optional>
-
-class QLineEdit;
-class QWidget;
-
-namespace Ui {
-class TfrmMain;
-}
 
 namespace adapter {
 
-// The widths between which the product-line box switches: its designed
-// width, and the width that reaches the right edge of the firmware box.
-struct CopyRightWidths {
-    int narrow = 0;
-    int wide = 0;
-};
-
-// Puts what the adapter's reply lines say into the window: the identity
-// boxes, the power box and voltage, the Test tab and the mode list, whose
-// active mode it marks.
+// Puts what the adapter's reply lines say before the view: the identity,
+// the power switch and the voltage, and the mode list, whose active mode it
+// marks. It numbers the mode rows in their order of arrival.
 class TReplyParser {
 public:
-    // Keeps the text that names the active mode (the program never reads it back).
-    using ActiveModeStore = std::function<void(const QByteArray& text)>;
-
-    TReplyParser(Ui::TfrmMain& ui, ModeList& modes, const CopyRightWidths& widths, ActiveModeStore storeActiveMode);
+    explicit TReplyParser(ExchangeView& view);
 
     // Parses every line of the log, first to last; then marks the active
-    // mode, so that it is matched against the complete list. `focusControl`
-    // is the control the running exchange ends on: a marked row becomes the
-    // list's focused row when that is the list.
-    void ApplyReplyLog(const QByteArrayList& log, const QWidget* focusControl);
+    // mode, so that it is matched against the complete list. A marked row is
+    // focused when the exchange ends on the mode list.
+    void ApplyReplyLog(const QByteArrayList& log, FocusOnEnd focus);
     // Applies one line; true when the line was recognised.
     bool ParseReplyLine(const QByteArray& line);
     // Marks the row that a "Selected Mode: " line names, clearing every other
     // mark. The text that names the active mode, when a row matched it.
-    std::optional<QByteArray> ApplySelectedModeLine(const QByteArray& line, const QWidget* focusControl);
+    std::optional<QByteArray> ApplySelectedModeLine(const QByteArray& line, FocusOnEnd focus);
 
+    // Empties the mode list; the next row is numbered "00" again.
+    void clearModes();
     // The ID length of the last mode line parsed.
-    int ModeIdLength = 0;
+    int modeIdLength() const { return ModeIdLength; }
 
 private:
-    // The box of the identity strip that shows a field given as plain text.
-    QLineEdit* identityBox(ReplyField field) const;
-    void applyPower(const QByteArray& line);
-    void applyVoltage(const QByteArray& value);
-
-    Ui::TfrmMain& ui_;
-    ModeList& modes_;
-    const CopyRightWidths& widths_;
-    ActiveModeStore storeActiveMode_;
+    ExchangeView& view_;
+    int ModeIdLength = 0;
+    int modeCount_ = 0; // rows added since the list was emptied
 };
 
 } // namespace adapter

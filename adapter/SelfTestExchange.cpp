@@ -3,20 +3,14 @@
 
 #include "Exchange.h"
 
-#include "ui_UnitMain.h"
-
 namespace adapter {
 
-void TExchange::btRunTestClick()
+bool TExchange::startSelfTest(const PortChoice& port)
 {
     if (isRunning())
-        return;
-    ui_.pcOptions->setEnabled(false);
-    FocusControl = ui_.btRunTest;
-    testLog_.clear();
-    NextState = state::TestRequest;
-    StartExchange();
-    ui_.pcOptions->setEnabled(true);
+        return false;
+    clearTestLog();
+    return StartExchange(port, State::TestRequest, FocusOnEnd::SelfTestRun);
 }
 
 void TExchange::CopyTestOutput(bool inBlock)
@@ -26,7 +20,7 @@ void TExchange::CopyTestOutput(bool inBlock)
     const qsizetype count = RxText.size() - TestLogPos + 1;
     if (count <= 0)
         return;
-    TestLogTarget->append(RxText.mid(TestLogPos - 1, count));
+    showTestOutput(RxText.mid(TestLogPos - 1, count));
     TestLogPos += static_cast<std::int32_t>(count);
 }
 
@@ -37,7 +31,7 @@ bool TExchange::finishSelfTest()
     // ends it never is.
     const qsizetype shown = TestLogPos - kFirstLinePos;
     if (shown < ReplyBlock.size())
-        testLog_.append(ReplyBlock.mid(shown));
+        showTestOutput(ReplyBlock.mid(shown));
     FinishExchange();
     return false;
 }

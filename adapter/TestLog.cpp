@@ -1,11 +1,7 @@
 #include "TestLog.h"
 
 #include "LogBounds.h"
-#include "Windows1251.h"
-
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextCursor>
+#include "protocol/Windows1251.h"
 
 namespace adapter {
 
@@ -30,12 +26,7 @@ QString displayedTestOutput(const QByteArray& bytes, char previous)
             lines += byte;
         previous = byte;
     }
-    return fromWindows1251(lines);
-}
-
-TestLog::TestLog(QPlainTextEdit& memo)
-    : memo_(memo)
-{
+    return protocol::fromWindows1251(lines);
 }
 
 void TestLog::clear()
@@ -44,10 +35,9 @@ void TestLog::clear()
     lineBytes_ = 0;
     cuttingLine_ = false;
     full_ = false;
-    memo_.clear();
 }
 
-QString TestLog::boundedText(const QByteArray& bytes)
+QString TestLog::append(const QByteArray& bytes)
 {
     QString text;
     QByteArray run; // kept bytes not yet turned into text
@@ -80,23 +70,6 @@ QString TestLog::boundedText(const QByteArray& bytes)
     }
     flush();
     return text;
-}
-
-void TestLog::append(const QByteArray& bytes)
-{
-    if (bytes.isEmpty())
-        return;
-    const QString text = boundedText(bytes);
-    if (text.isEmpty())
-        return;
-    // Follow the output while the reader is at its end; leave them where they are otherwise.
-    QScrollBar& scroll = *memo_.verticalScrollBar();
-    const bool following = scroll.value() == scroll.maximum();
-    QTextCursor end(memo_.document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text);
-    if (following)
-        scroll.setValue(scroll.maximum());
 }
 
 } // namespace adapter

@@ -1,43 +1,57 @@
-// The firmware update: after the update command, or at once when the user
-// asks for no search, the port goes to the upload, which reads it alone
-// until it ends; the exchange only waits for that.
+// The firmware update and the mode-file repair. For an update, after the
+// update command, or at once when the adapter already sits in its
+// bootloader, the port goes to the upload, which reads it alone until it
+// ends; the exchange only waits for that.
 
 #include "Exchange.h"
 
 #include "fwupdate/Unitfwupdate.h"
 #include "serdev/SerDev.h"
-#include "ui_UnitMain.h"
 
 namespace adapter {
+
+bool TExchange::startUpload(const PortChoice& port, UploadStart start, bool waitForPrompt)
+{
+    // Without an image that has passed its checks, nothing may reach the
+    // adapter: the update command alone would leave it in its bootloader.
+    if (isRunning() || !upload_.hasLoadedImage())
+        return false;
+    waitForPrompt_ = waitForPrompt;
+    const State first = start == UploadStart::AtOnce ? State::HandOverAtOnce : State::UpdateRequest;
+    return StartExchange(port, first, FocusOnEnd::UpdateRun);
+}
+
+bool TExchange::startRepair(const PortChoice& port, const QByteArray& modeFile)
+{
+    if (isRunning())
+        return false;
+    modeFile_ = modeFile;
+    return StartExchange(port, State::RepairRequest, FocusOnEnd::None);
+}
 
 bool TExchange::handOverToUpload()
 {
     // After the update command, or without it to an adapter thought to be
     // there, the adapter is in its bootloader until an upload ends well.
-    leftInBootloader_.insert(window_.device().PortName);
-    log_.clear();
+    leftInBootloader_.insert(device_.portName());
+    clearReplyLog();
     // Without the update command this is the last block of an earlier exchange.
     if (!ReplyBlock.isEmpty())
-        log_.addBlock(ReplyBlock);
+        logReply(ReplyBlock);
     PollReceive = false;
-    fwupdate::TFWUpdate& upload = window_.firmwareUpdate();
-    // The image was read and checked when Run was pressed, before any byte went out.
-    if (!upload.StartLoaded(window_.device(), ui_.pbUpdateProgress, ui_.edUpdateSatus, ui_.ckbWait->isChecked()))
+    if (!upload_.StartLoaded(device_, waitForPrompt_))
         return waitForUpload();
-    // Run serves as Stop while the upload runs, whatever clicks came since it was pressed.
-    ui_.btUpdateRun->setEnabled(true);
-    ui_.btUpdateRun->setText(QStringLiteral("Stop"));
-    ExchangeState = state::UploadRunning;
+    view_.uploadBegun();
+    ExchangeState = State::UploadRunning;
     return true;
 }
 
 bool TExchange::waitForUpload()
 {
-    fwupdate::TFWUpdate& upload = window_.firmwareUpdate();
-    if (upload.IsBusy())
+    if (upload_.IsBusy())
         return true;
-    if (upload.EndedWell())
-        leftInBootloader_.remove(window_.device().PortName);
+    if (upload_.EndedWell())
+        leftInBootloader_.remove(device_.portName());
     FinishExchange();
     return false;
 }

@@ -1,11 +1,12 @@
 #include "HandlerGuard.h"
 
+#include "AppMessageBox.h"
 #include "SettingsStore.h"
-#include "UnitMainData.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsKey.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <cstdio>
 

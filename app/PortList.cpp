@@ -1,12 +1,12 @@
-// The port list of the main window: the enumeration threads' lists merged
-// into the drop-down, the remembered port, refreshing and device properties.
+#include "PortList.h"
 
+#include "AppMessageBox.h"
 #include "DevicePropertiesDialog.h"
+#include "HandlerGuard.h"
 #include "SettingsStore.h"
-#include "UnitMain.h"
-#include "UnitMainData.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsKey.h"
+#include "serdev/SerDev.h"
 #include "ui_UnitMain.h"
 
 #include <QScopeGuard>
@@ -35,18 +35,40 @@ QString entryText(const QByteArray& name, const QByteArray& description)
 
 } // namespace
 
-void TfrmMain::RefreshPortList(bool force)
+PortList::PortList(Ui::TfrmMain& ui, QWidget& window, serdev::TSerDev& device, const adapter::TExchange& exchange)
+    : ui_(ui)
+    , window_(window)
+    , device_(device)
+    , exchange_(exchange)
+    , tmrRefresh(std::make_unique<platform::Timer>(guarded([this] { tmrRefreshTimer(); })))
+{
+    tmrRefresh->setInterval(kRefreshPeriodMs);
+    QObject::connect(ui_.btRefresh, &QPushButton::clicked, &handlerScope_, guarded([this] { btRefreshClick(); }));
+    QObject::connect(ui_.btPortProp, &QPushButton::clicked, &handlerScope_, guarded([this] { btPortPropClick(); }));
+    // Only the user's pick, never a change the program makes.
+    QObject::connect(ui_.cbCOM, &QComboBox::activated, &handlerScope_, guarded([this] { cbCOMClick(); }));
+}
+
+std::optional<adapter::PortChoice> PortList::chosen() const
+{
+    const int index = ui_.cbCOM->currentIndex();
+    if (index < 0)
+        return std::nullopt;
+    return adapter::PortChoice{PortNames.value(index), ui_.cbCOM->currentText()};
+}
+
+void PortList::RefreshPortList(bool force)
 {
     QByteArrayList names;
     QByteArrayList descriptions;
     QByteArrayList ids;
-    Device->CollectPorts(names, descriptions, ids);
+    device_.CollectPorts(names, descriptions, ids);
     if (!force && sameLists(names, descriptions, ids, PortNames, PortDescriptions, PortDeviceIds))
         return;
 
     // While an exchange runs, the controls it disabled stay disabled; it
     // enables them again by the same rules when it finishes.
-    const bool exchangeRunning = Exchange->isRunning();
+    const bool exchangeRunning = exchange_.isRunning();
     // Read before the lists are emptied: whatever the settings file holds,
     // the lists are rebuilt.
     QByteArray remembered;
@@ -58,48 +80,47 @@ void TfrmMain::RefreshPortList(bool force)
     PortNames.clear();
     PortDescriptions.clear();
     PortDeviceIds.clear();
-    ui->cbCOM->clear();
+    ui_.cbCOM->clear();
     int selected = -1;
     if (!names.isEmpty()) {
         for (qsizetype i = 0; i < names.size(); ++i) {
             PortNames.append(names[i]);
             PortDescriptions.append(descriptions.value(i));
             PortDeviceIds.append(ids.value(i));
-            ui->cbCOM->addItem(entryText(names[i], descriptions.value(i)));
+            ui_.cbCOM->addItem(entryText(names[i], descriptions.value(i)));
             if (names[i] == remembered)
                 selected = static_cast<int>(i); // the last of several equal names wins
         }
     }
-    if (selected < 0 && ui->cbCOM->count() > 0)
+    if (selected < 0 && ui_.cbCOM->count() > 0)
         selected = 0; // "Port" keeps the absent name until the user picks one
-    ui->cbCOM->setCurrentIndex(selected);
+    ui_.cbCOM->setCurrentIndex(selected);
     if (!exchangeRunning) {
         if (selected >= 0)
             enablePortProperties(selected);
-        ui->btSearch->setEnabled(ui->cbCOM->count() > 0);
+        ui_.btSearch->setEnabled(ui_.cbCOM->count() > 0);
     }
 }
 
-void TfrmMain::tmrRefreshTimer()
+void PortList::tmrRefreshTimer()
 {
     tmrRefresh->setInterval(0);
     // Re-armed whatever the refresh meets, so that the list goes on following the ports.
     const auto rearm = qScopeGuard([this] { tmrRefresh->setInterval(kRefreshPeriodMs); });
-    if (Device)
-        RefreshPortList(false);
+    RefreshPortList(false);
 }
 
-void TfrmMain::btRefreshClick()
+void PortList::btRefreshClick()
 {
-    Device->RescanUsb();
+    device_.RescanUsb();
     tmrRefresh->setInterval(1); // refresh at once; the timer returns to its period by itself
 }
 
-void TfrmMain::cbCOMClick()
+void PortList::cbCOMClick()
 {
-    const int index = ui->cbCOM->currentIndex();
+    const int index = ui_.cbCOM->currentIndex();
     if (index < 0) {
-        ui->btSearch->setEnabled(false);
+        ui_.btSearch->setEnabled(false);
         return;
     }
     enablePortProperties(index);
@@ -110,30 +131,35 @@ void TfrmMain::cbCOMClick()
     }
 }
 
-void TfrmMain::reportSettingsTrouble(const QString& trouble)
+void PortList::reportSettingsTrouble(const QString& trouble)
 {
     // Said once: the list is refreshed every second, and the file stays as it is until the user acts.
     if (trouble.isEmpty() || reportedSettingsTroubles_.contains(trouble))
         return;
     reportedSettingsTroubles_.insert(trouble);
-    AppMessageBox(this, QStringLiteral("Error..."), trouble, platform::kBoxIconError);
+    AppMessageBox(&window_, QStringLiteral("Error..."), trouble, platform::kBoxIconError);
 }
 
-void TfrmMain::btPortPropClick()
+void PortList::btPortPropClick()
 {
-    const int index = ui->cbCOM->currentIndex();
+    const int index = ui_.cbCOM->currentIndex();
     const QByteArray deviceId = PortDeviceIds.value(index);
     if (index < 0 || deviceId.isEmpty())
         return; // no device to show, as for a port listed by path
-    auto* dialog = new DevicePropertiesDialog(this, ui->cbCOM->currentText(), deviceId,
+    auto* dialog = new DevicePropertiesDialog(&window_, ui_.cbCOM->currentText(), deviceId,
                                               serdev::udevDeviceProperties(deviceId));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
-void TfrmMain::enablePortProperties(int index)
+void PortList::enableAfterExchange()
 {
-    ui->btPortProp->setEnabled(!PortDeviceIds.value(index).isEmpty());
+    enablePortProperties(ui_.cbCOM->currentIndex());
+}
+
+void PortList::enablePortProperties(int index)
+{
+    ui_.btPortProp->setEnabled(!PortDeviceIds.value(index).isEmpty());
 }
 
 } // namespace app

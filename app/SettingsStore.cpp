@@ -1,6 +1,6 @@
 #include "SettingsStore.h"
 
-#include "UnitMainData.h"
+#include "AppMessageBox.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsKey.h"
 #include "platform/SettingsMove.h"
@@ -24,6 +24,13 @@ platform::SettingsKey openKey()
     return platform::SettingsKey(settingsFile(), reportUnreadableFile);
 }
 
+// The registry key that versions before this one kept the settings under,
+// named after the maker's domain.
+QByteArray makerSettingsKeyPath()
+{
+    return QByteArrayLiteral("SOFTWARE\\korvane.example Company ::.");
+}
+
 } // namespace
 
 QString settingsFile()
@@ -33,7 +40,7 @@ QString settingsFile()
 
 QString legacySettingsFile()
 {
-    return platform::settingsFilePath(platform::userConfigHome(), SettingsKeyPath);
+    return platform::settingsFilePath(platform::userConfigHome(), makerSettingsKeyPath());
 }
 
 void MoveLegacySettings()

@@ -1,32 +1,33 @@
 #include "UnitMain.h"
 
+#include "AboutPage.h"
+#include "AppMessageBox.h"
 #include "DesignedLook.h"
 #include "HandlerGuard.h"
+#include "IdentityStrip.h"
+#include "LogPanes.h"
+#include "ModeList.h"
+#include "ModeSelection.h"
+#include "ModeSorting.h"
+#include "PortList.h"
 #include "SettingsStore.h"
-#include "UnitMainData.h"
-#include "adapter/Windows1251.h"
+#include "UpdateTab.h"
+#include "adapter/Exchange.h"
+#include "fwupdate/Unitfwupdate.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsKey.h"
 #include "platform/TimerResolution.h"
+#include "protocol/Windows1251.h"
+#include "serdev/SerDev.h"
 #include "ui_UnitMain.h"
 
 #include <QCloseEvent>
 #include <QScreen>
 
+#include <initializer_list>
+#include <optional>
+
 namespace app {
-
-namespace {
-
-constexpr char kVersionInfoPrefix[] = "StringFileInfo\\040904E4\\";
-// The product whose variant logo the About page shows instead of the usual one.
-constexpr char kVariantProductName[] = "CANdunVEL";
-
-QString text(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes);
-}
-
-} // namespace
 
 TfrmMain::TfrmMain()
     : TfrmMain(Environment{})
@@ -34,8 +35,9 @@ TfrmMain::TfrmMain()
 }
 
 TfrmMain::TfrmMain(Environment environment)
-    : ui(std::make_unique<Ui::TfrmMain>())
-    , environment_(std::move(environment))
+    : environment_(std::move(environment))
+    , ui(std::make_unique<Ui::TfrmMain>())
+    , identity_(ProgramIdentity::read(environment_.versionBlock()))
 {
     const DesignedFace face = chooseDesignedFace(environment_.fontFamilies());
     installDesignedFonts(face.family);
@@ -46,20 +48,20 @@ TfrmMain::TfrmMain(Environment environment)
     setFixedSize(size());
     centreOnScreen();
 
-    FWUpdate = std::make_unique<fwupdate::TFWUpdate>();
+    Device = std::make_unique<serdev::TSerDev>(this, environment_.comPorts);
     ilIcons = {QIcon(QStringLiteral(":/images/marker.png"))};
-    ReplyLog = std::make_unique<adapter::ReplyLog>(*ui->memLog);
-    TestLog = std::make_unique<adapter::TestLog>(*ui->memLogTest);
-    Modes = std::make_unique<adapter::ModeList>(*ui->lvModes, ilIcons);
-    Modes->setComparison(
-        [this](const QTreeWidgetItem& first, const QTreeWidgetItem& second) { return lvModesCompare(first, second); });
-    ReplyParser = std::make_unique<adapter::TReplyParser>(*ui, *Modes, CopyRightWidth,
-                                                          [this](const QByteArray& text) { storeActiveMode(text); });
-    Exchange = std::make_unique<adapter::TExchange>(*ui, static_cast<adapter::ExchangeWindow&>(*this), *ReplyLog,
-                                                    *TestLog, *Modes, *ReplyParser, CopyRightWidth);
-    Selection = std::make_unique<adapter::ModeSelection>(*ui, *Modes, *Exchange);
-    tmrRefresh = std::make_unique<platform::Timer>(guarded([this] { tmrRefreshTimer(); }));
-    tmrRefresh->setInterval(kRefreshPeriodMs);
+    Strip = std::make_unique<IdentityStrip>(*ui);
+    Modes = std::make_unique<ModeList>(*ui->lvModes, ilIcons);
+    Sorting = std::make_unique<ModeSorting>(*ui, *Modes);
+    Selection = std::make_unique<ModeSelection>(*ui, *Modes, [this] { btModeSelectClick(); });
+    Logs = std::make_unique<LogPanes>(*ui);
+    About = std::make_unique<AboutPage>(*ui, *this, environment_.today);
+    // What the exchange and the upload report reaches the widgets through the window.
+    adapter::ExchangeView& view = *this;
+    FWUpdate = std::make_unique<fwupdate::TFWUpdate>(view);
+    Exchange = std::make_unique<adapter::TExchange>(*Device, *FWUpdate, view, identity_.exchangeIdentity());
+    Ports = std::make_unique<PortList>(*ui, *this, *Device, *Exchange);
+    Update = std::make_unique<UpdateTab>(*ui, *this, *FWUpdate, *Exchange, *Ports, *Strip);
     connectHandlers();
 
     runHandler([this] { FormCreate(); });
@@ -67,10 +69,23 @@ TfrmMain::TfrmMain(Environment environment)
 
 TfrmMain::~TfrmMain()
 {
+    // A running upload ends with the program, as every upload ends, while
+    // what it reports to is still there.
+    Exchange.reset();
+    FWUpdate.reset();
     // The program closes the window before it ends; this covers a window
     // destroyed without closing, so the request never outlives its owner.
     if (PreciseTimers)
         platform::endPreciseTimers();
+}
+
+void TfrmMain::connectHandlers()
+{
+    connect(ui->btSearch, &QPushButton::clicked, &handlerScope_, guarded([this] { btSearchClick(); }));
+    connect(ui->btModeSelect, &QPushButton::clicked, &handlerScope_, guarded([this] { btModeSelectClick(); }));
+    connect(ui->btRunTest, &QPushButton::clicked, &handlerScope_, guarded([this] { btRunTestClick(); }));
+    // A click, never a tick the program sets.
+    connect(ui->cbPower, &QCheckBox::clicked, &handlerScope_, guarded([this] { cbPowerClick(); }));
 }
 
 void TfrmMain::centreOnScreen()
@@ -81,30 +96,20 @@ void TfrmMain::centreOnScreen()
 
 void TfrmMain::FormCreate()
 {
-    Device = std::make_unique<serdev::TSerDev>(this, environment_.comPorts);
-    if (const std::optional<QByteArray> block = environment_.versionBlock(); block && !block->isEmpty())
-        readIdentity(*block);
-    CommandPrefixes[1] = "!" + text(AppCompanyName).toUpper().toUtf8() + CommandPrefixes[1];
-    SettingsKeyPath = makerSettingsKeyPath();
+    showProgramIdentity();
     MoveLegacySettings();
-    PortNames.clear();
-    PortDescriptions.clear();
-    PortDeviceIds.clear();
     Device->RescanUsb();
-    RefreshPortList(true);
-    ui->pcOptions->setTabVisible(ui->pcOptions->indexOf(ui->tsTest), false);
+    Ports->RefreshPortList(true);
+    Strip->startUp();
 
-    CopyRightWidth.narrow = ui->edCopyRight->width();
-    CopyRightWidth.wide = ui->edVersion->x() + ui->edVersion->width() - ui->edCopyRight->x();
-    ui->edCopyRight->resize(CopyRightWidth.wide, ui->edCopyRight->height());
-
-    SortColumn = ReadIntSetting(QStringLiteral("SortCol"), 0);
+    std::int32_t sortColumn = ReadIntSetting(QStringLiteral("SortCol"), 0);
     // A negative index, possible only in an edited file, is no column either.
-    if (SortColumn < 0 || SortColumn >= kModeColumns) {
-        SortColumn = 0;
+    if (sortColumn < 0 || sortColumn >= ModeSorting::kModeColumns) {
+        sortColumn = 0;
         WriteIntSetting(QStringLiteral("SortCol"), 0);
     }
-    SortDescending = ReadIntSetting(QStringLiteral("SortDir"), 0);
+    Sorting->setSortColumn(sortColumn);
+    Sorting->setSortDescending(ReadIntSetting(QStringLiteral("SortDir"), 0));
     if (SettingExists(QStringLiteral("WinTop")) && SettingExists(QStringLiteral("WinLeft")))
         placement_ = Placement::SystemDefault;
 
@@ -112,27 +117,14 @@ void TfrmMain::FormCreate()
     PreciseTimers = true;
 }
 
-void TfrmMain::readIdentity(const QByteArray& block)
+void TfrmMain::showProgramIdentity()
 {
-    const VersionInfo info(block);
-    auto value = [&info](const char* key) { return info.QueryVersionString(QByteArray(kVersionInfoPrefix) + key); };
-
-    AppProductName = value("ProductName");
-    ui->lbName->setText(text(AppProductName) + QLatin1Char(' ') + text(value("InternalName")));
-    ui->lbVersion->setText(QStringLiteral("Version ") + text(value("FileVersion")));
-    setApplicationTitle(ui->lbName->text() + QLatin1Char(' ') + ui->lbVersion->text());
+    About->show(identity_);
+    if (!identity_.fromVersionBlock)
+        return; // the designed captions stay
+    setApplicationTitle(identity_.title());
     setWindowTitle(applicationTitle());
-    ui->lbCopy->setText(text(value("LegalCopyright")));
-    AppCompanyName = value("CompanyName");
-    const bool variant = AppProductName == kVariantProductName;
-    ui->imgLogo_CDV->setVisible(variant);
-    ui->imgLogo->setVisible(!variant);
-    ui->lbRef->setText(text(value("Comments")));
-    ui->lbMail->setText(text(value("Support")));
-    ui->rbAddMode->setText(ui->rbAddMode->text() + QLatin1Char(' ') + text(AppProductName));
-    // Labels grow to the right to fit their captions.
-    for (QLabel* label : {ui->lbName, ui->lbVersion, ui->lbCopy, ui->lbRef, ui->lbMail})
-        label->adjustSize();
+    ui->rbAddMode->setText(ui->rbAddMode->text() + QLatin1Char(' ') + QString::fromUtf8(identity_.productName));
 }
 
 void TfrmMain::showEvent(QShowEvent* event)
@@ -162,8 +154,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 void TfrmMain::FormClose()
 {
     try {
-        WriteIntSetting(QStringLiteral("SortCol"), SortColumn);
-        WriteIntSetting(QStringLiteral("SortDir"), SortDescending);
+        WriteIntSetting(QStringLiteral("SortCol"), Sorting->sortColumn());
+        WriteIntSetting(QStringLiteral("SortDir"), Sorting->sortDescending());
         WriteIntSetting(QStringLiteral("WinTop"), y());
         WriteIntSetting(QStringLiteral("WinLeft"), x());
     } catch (const platform::SettingsError& error) {
@@ -179,20 +171,138 @@ void TfrmMain::FormClose()
     }
 }
 
-void TfrmMain::showError(const QString& message)
+void TfrmMain::btSearchClick()
 {
-    AppMessageBox(this, QStringLiteral("Error..."), message, platform::kBoxIconError);
+    if (Exchange->isRunning())
+        return;
+    Modes->setSelectedItem(nullptr);
+    if (const std::optional<adapter::PortChoice> port = Ports->chosen())
+        Exchange->startSearch(*port);
 }
 
-void TfrmMain::showEscapedError(std::exception_ptr error)
+void TfrmMain::btModeSelectClick()
 {
-    app::showEscapedError(error);
+    if (Exchange->isRunning())
+        return;
+    const QTreeWidgetItem* row = Modes->selectedItem();
+    if (row == nullptr || ModeList::stateImage(*row) == ModeList::kActiveImage)
+        return;
+    if (const std::optional<adapter::PortChoice> port = Ports->chosen())
+        Exchange->startSelection(*port, ModeList::idOf(*row));
 }
 
-void TfrmMain::storeActiveMode(const QByteArray& text)
+void TfrmMain::btRunTestClick()
+{
+    if (Exchange->isRunning())
+        return;
+    // Kept from the tabs while a port that does not open says so.
+    ui->pcOptions->setEnabled(false);
+    if (const std::optional<adapter::PortChoice> port = Ports->chosen())
+        Exchange->startSelfTest(*port);
+    ui->pcOptions->setEnabled(true);
+}
+
+void TfrmMain::cbPowerClick()
+{
+    // A disabled box is the program setting the state, never the user.
+    if (!ui->cbPower->isEnabled())
+        return;
+    if (Exchange->isRunning()) {
+        // Refused: the tick goes back to what the adapter last reported.
+        ui->cbPower->setChecked(!ui->cbPower->isChecked());
+        return;
+    }
+    ui->cbPower->setEnabled(false);
+    if (const std::optional<adapter::PortChoice> port = Ports->chosen())
+        Exchange->startPowerSwitch(*port, ui->cbPower->isChecked());
+}
+
+void TfrmMain::exchangeBegun()
+{
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ui->gbOptions, ui->lvModes, ui->btModeSelect, ui->btCopy, ui->btSearch,
+                                         ui->cbCOM, ui->btRefresh, ui->btPortProp, ui->btUpdateRun})
+        control->setEnabled(false);
+}
+
+void TfrmMain::exchangeEnded(adapter::FocusOnEnd focus, bool replyLogged)
+{
+    ui->gbOptions->setEnabled(true);
+    ui->lvModes->setEnabled(true);
+    ui->btSearch->setEnabled(true);
+    ui->cbCOM->setEnabled(true);
+    Ports->enableAfterExchange();
+    ui->btRefresh->setEnabled(true);
+    ui->btCopy->setEnabled(replyLogged);
+    Update->exchangeEnded();
+    if (QWidget* control = focusControl(focus)) {
+        control->setFocus();
+        if (focus == adapter::FocusOnEnd::ModeList && Modes->count() > 0) {
+            Modes->sort();
+            Modes->showSelected();
+        }
+    }
+}
+
+QWidget* TfrmMain::focusControl(adapter::FocusOnEnd focus) const
+{
+    switch (focus) {
+    case adapter::FocusOnEnd::None:
+        return nullptr;
+    case adapter::FocusOnEnd::ModeList:
+        return ui->lvModes;
+    case adapter::FocusOnEnd::PowerSwitch:
+        return ui->cbPower;
+    case adapter::FocusOnEnd::SelfTestRun:
+        return ui->btRunTest;
+    case adapter::FocusOnEnd::UpdateRun:
+        return ui->btUpdateRun;
+    }
+    return nullptr;
+}
+
+void TfrmMain::clearIdentity()
+{
+    Strip->clear();
+}
+
+void TfrmMain::showIdentity(adapter::IdentityField field, const QByteArray& value)
+{
+    Strip->show(field, value);
+}
+
+void TfrmMain::showPower(bool on)
+{
+    Strip->showPower(on);
+}
+
+void TfrmMain::showVoltage(const QByteArray& volts)
+{
+    Strip->showVoltage(volts);
+}
+
+void TfrmMain::clearModes()
+{
+    Modes->clear();
+}
+
+void TfrmMain::addMode(const QByteArray& number, const QByteArray& id, const QByteArray& description)
+{
+    Modes->append(number, id, description);
+}
+
+bool TfrmMain::markActiveMode(const QByteArray& id, bool focusRow)
+{
+    if (Modes->markActive(id, focusRow) == 0)
+        return false;
+    ui->btModeSelect->setEnabled(false); // the active mode is selected already
+    return true;
+}
+
+void TfrmMain::activeModeNamed(const QByteArray& text)
 {
     try {
-        WriteStringSetting(QStringLiteral("Mode"), adapter::fromWindows1251(text).toUtf8());
+        WriteStringSetting(QStringLiteral("Mode"), protocol::fromWindows1251(text).toUtf8());
     } catch (const platform::SettingsError& error) {
         // Only stored, never read back: the marking goes on regardless.
         AppMessageBox(this, QStringLiteral("Error..."),
@@ -202,19 +312,64 @@ void TfrmMain::storeActiveMode(const QByteArray& text)
     }
 }
 
-QByteArray TfrmMain::productName() const
+void TfrmMain::clearReplyLog()
 {
-    return AppProductName;
+    Logs->clearReplyLog();
 }
 
-QByteArray TfrmMain::baudSetting(int index) const
+void TfrmMain::appendReplyLog(const QString& lines)
 {
-    return BaudSettings.value(index);
+    Logs->appendReplyLog(lines);
 }
 
-QByteArray TfrmMain::commandPrefix(int index) const
+void TfrmMain::clearTestLog()
 {
-    return CommandPrefixes.value(index);
+    Logs->clearTestLog();
+}
+
+void TfrmMain::appendTestLog(const QString& text)
+{
+    Logs->appendTestLog(text);
+}
+
+void TfrmMain::uploadBegun()
+{
+    Update->uploadBegun();
+}
+
+void TfrmMain::showError(const QString& text)
+{
+    AppMessageBox(this, QStringLiteral("Error..."), text, platform::kBoxIconError);
+}
+
+void TfrmMain::showEscapedError(std::exception_ptr error)
+{
+    app::showEscapedError(error);
+}
+
+void TfrmMain::showUploadStatus(const QString& status)
+{
+    Update->showUploadStatus(status);
+}
+
+void TfrmMain::setUploadProgressMaximum(std::int32_t pages)
+{
+    Update->setUploadProgressMaximum(pages);
+}
+
+void TfrmMain::setUploadProgress(std::int32_t page)
+{
+    Update->setUploadProgress(page);
+}
+
+void TfrmMain::showUploadProgressText(const QString& format)
+{
+    Update->showUploadProgressText(format);
+}
+
+void TfrmMain::showMessage(const QString& title, const QString& text, unsigned flags)
+{
+    platform::showMessageBox(this, title, text, flags);
 }
 
 } // namespace app

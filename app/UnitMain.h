@@ -1,44 +1,52 @@
 #pragma once
 
+#include "ProgramIdentity.h"
 #include "VersionInfo.h"
-#include "adapter/Exchange.h"
-#include "adapter/ExchangeWindow.h"
-#include "adapter/ModeList.h"
-#include "adapter/ModeSelection.h"
-#include "adapter/ReplyLog.h"
-#include "adapter/ReplyParser.h"
-#include "adapter/TestLog.h"
-#include "fwupdate/Unitfwupdate.h"
-#include "platform/Timer.h"
-#include "platform/WholeFile.h"
-#include "serdev/SerDev.h"
+#include "adapter/ExchangeView.h"
+#include "serdev/SerialPortEnumeration.h"
 
-#include <QByteArrayList>
 #include <QDate>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QItemSelection>
 #include <QList>
-#include <QSet>
+#include <QObject>
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <utility>
 
 namespace Ui {
 class TfrmMain;
 }
 
+namespace adapter {
+class TExchange;
+}
+
+namespace fwupdate {
+class TFWUpdate;
+}
+
+namespace serdev {
+class TSerDev;
+}
+
 namespace app {
 
-// The main window: its lifecycle, its long-lived objects and the handlers of
-// its port list, mode-list sorting, Update tab, About page and log copying. The exchange
-// with the adapter, the reply parsing and the mode list's selection are
-// classes of their own that it owns and that reach its widgets through it.
-class TfrmMain final : public QWidget, private adapter::ExchangeWindow {
+class AboutPage;
+class IdentityStrip;
+class LogPanes;
+class ModeList;
+class ModeSelection;
+class ModeSorting;
+class PortList;
+class UpdateTab;
+
+// The main window: its lifecycle, its long-lived objects, and the one front
+// end of the exchange with the adapter that has widgets. It shows what the
+// exchange reports on its identity strip, mode list, logs and Update tab,
+// each a class of its own, and binds the buttons that start an exchange.
+class TfrmMain final : public QWidget, private adapter::ExchangeView {
 public:
     // Where the window takes what lies outside it from; tests hand in their own.
     struct Environment {
@@ -48,71 +56,26 @@ public:
         std::function<QStringList()> fontFamilies = [] { return QFontDatabase::families(); }; // those installed
     };
 
-    static constexpr int kModeColumns = 3;
-    static constexpr int kRefreshPeriodMs = 500;
-    // The length of every mode file.
-    static constexpr qsizetype kModeFileSize = 80;
-
     TfrmMain();
     explicit TfrmMain(Environment environment);
     ~TfrmMain() override;
 
     Ui::TfrmMain& form() { return *ui; }
+    const ProgramIdentity& identity() const { return identity_; }
+    serdev::TSerDev& device() { return *Device; }
+    fwupdate::TFWUpdate& firmwareUpdate() { return *FWUpdate; }
     adapter::TExchange& exchange() { return *Exchange; }
+    ModeList& modeList() { return *Modes; }
+    ModeSorting& modeSorting() { return *Sorting; }
+    PortList& portList() { return *Ports; }
+    LogPanes& logPanes() { return *Logs; }
 
-    // Port list: merges the enumeration threads' lists into the window.
-    void RefreshPortList(bool force);
-    void tmrRefreshTimer();
-    void btRefreshClick();
-    void cbCOMClick();
-    void btPortPropClick();
-
-    // Mode list sorting.
-    int lvModesCompare(const QTreeWidgetItem& first, const QTreeWidgetItem& second) const;
-    void lvModesColumnClick(int column);
-
-    // Update tab: choosing a file, and running or stopping an upload or a repair.
-    void EnableUpdateRun() override;
-    bool ChooseFile(const QString& extension, QString& path);
-    // `data` holds a path on entry and the file's contents once it is read.
-    platform::FileRead ReadWholeFile(QByteArray& data, QString* systemText = nullptr);
-    void btUpdateRunClick();
-    void btFW_FileClick();
-    void rbUploadFWClick();
-    void rbAddModeClick();
-    void ckbNotSearchClick();
-    void edFW_FileChange();
-
-    // About page links and log copying.
-    void lbRefMouseEnter();
-    void lbRefMouseLeave();
-    void lbMailMouseEnter();
-    void lbMailMouseLeave();
-    void lbRefClick();
-    void lbMailClick();
-    void btCopyClick();
-    void btCopyTestClick();
-    void memLogTestChange();
-
-    std::unique_ptr<Ui::TfrmMain> ui;
-    std::unique_ptr<serdev::TSerDev> Device;
-    std::unique_ptr<fwupdate::TFWUpdate> FWUpdate;
-    QByteArray ModeFileData;
-    QByteArrayList PortNames;
-    QByteArrayList PortDescriptions;
-    QByteArrayList PortDeviceIds;
-    std::int32_t SortColumn = 0;
-    std::int32_t SortDescending = 0;
-    adapter::CopyRightWidths CopyRightWidth;
-    bool PreciseTimers = false;
-    std::unique_ptr<platform::Timer> tmrRefresh;
-    QList<QIcon> ilIcons; // the mode list's state images: the active mode's marker
-    std::unique_ptr<adapter::ReplyLog> ReplyLog;
-    std::unique_ptr<adapter::TestLog> TestLog;
-    std::unique_ptr<adapter::ModeList> Modes;
-    std::unique_ptr<adapter::TReplyParser> ReplyParser;
-    std::unique_ptr<adapter::TExchange> Exchange;
-    std::unique_ptr<adapter::ModeSelection> Selection;
+    // The buttons that start an exchange on the chosen port.
+    void btSearchClick();
+    void btModeSelectClick();
+    void btRunTestClick();
+    // A click on the external power box, its tick already changed: switch the power to it.
+    void cbPowerClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -124,45 +87,59 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
-    void readIdentity(const QByteArray& block);
+    void showProgramIdentity();
     void connectHandlers();
-    void connectModeListHandlers();
-    void connectAboutPageHandlers();
-    void connectUpdateTabHandlers();
-    void runUpload();
-    void runRepair();
-    // While a job started on the Update tab runs, its choice, its check boxes
-    // and its file stay as they were when Run was pressed.
-    void lockUpdateChoices();
-    void unlockUpdateChoices();
-    // Tells the mode list's handler of each row the selection left, then of each it reached.
-    void reportRowSelection(const QItemSelection& deselected, const QItemSelection& selected);
-    void storeActiveMode(const QByteArray& text);
     void centreOnScreen();
-    void enablePortProperties(int index);
-    // Shows what went wrong with the settings file, once for each thing that did.
-    void reportSettingsTrouble(const QString& trouble);
 
-    // adapter::ExchangeWindow
-    QWidget& widget() override { return *this; }
-    serdev::TSerDev& device() override { return *Device; }
-    fwupdate::TFWUpdate& firmwareUpdate() override { return *FWUpdate; }
-    const QByteArray& modeFileData() const override { return ModeFileData; }
-    void exchangeFinished() override { unlockUpdateChoices(); }
-    QByteArray portName(int index) const override { return PortNames.value(index); }
-    QByteArray portDeviceId(int index) const override { return PortDeviceIds.value(index); }
+    // adapter::ExchangeView
+    void exchangeBegun() override;
+    void exchangeEnded(adapter::FocusOnEnd focus, bool replyLogged) override;
+    void clearIdentity() override;
+    void showIdentity(adapter::IdentityField field, const QByteArray& value) override;
+    void showPower(bool on) override;
+    void showVoltage(const QByteArray& volts) override;
+    void clearModes() override;
+    void addMode(const QByteArray& number, const QByteArray& id, const QByteArray& description) override;
+    bool markActiveMode(const QByteArray& id, bool focusRow) override;
+    void activeModeNamed(const QByteArray& text) override;
+    void clearReplyLog() override;
+    void appendReplyLog(const QString& lines) override;
+    void clearTestLog() override;
+    void appendTestLog(const QString& text) override;
+    void uploadBegun() override;
     void showError(const QString& text) override;
     void showEscapedError(std::exception_ptr error) override;
-    QByteArray productName() const override;
-    QByteArray baudSetting(int index) const override;
-    QByteArray commandPrefix(int index) const override;
+    // fwupdate::UploadView
+    void showUploadStatus(const QString& status) override;
+    void setUploadProgressMaximum(std::int32_t pages) override;
+    void setUploadProgress(std::int32_t page) override;
+    void showUploadProgressText(const QString& format) override;
+    void showMessage(const QString& title, const QString& text, unsigned flags) override;
 
+    // The control an exchange puts the user back on.
+    QWidget* focusControl(adapter::FocusOnEnd focus) const;
+
+    // Declared in the order they depend on each other: each is made after,
+    // and goes before, what it uses.
     Environment environment_;
-    // The enabled state of the Update tab's check boxes while a job locks them.
-    std::optional<std::pair<bool, bool>> lockedCheckBoxes_;
+    std::unique_ptr<Ui::TfrmMain> ui;
+    ProgramIdentity identity_;
+    std::unique_ptr<serdev::TSerDev> Device;
+    QList<QIcon> ilIcons; // the mode list's state images: the active mode's marker
+    std::unique_ptr<IdentityStrip> Strip;
+    std::unique_ptr<ModeList> Modes;
+    std::unique_ptr<ModeSorting> Sorting;
+    std::unique_ptr<ModeSelection> Selection;
+    std::unique_ptr<LogPanes> Logs;
+    std::unique_ptr<AboutPage> About;
+    std::unique_ptr<fwupdate::TFWUpdate> FWUpdate;
+    std::unique_ptr<adapter::TExchange> Exchange;
+    std::unique_ptr<PortList> Ports;
+    std::unique_ptr<UpdateTab> Update;
+    bool PreciseTimers = false;
     Placement placement_ = Placement::ScreenCentre;
     bool shown_ = false;
-    QSet<QString> reportedSettingsTroubles_;
+    QObject handlerScope_; // the handlers are bound while it lives
 };
 
 } // namespace app

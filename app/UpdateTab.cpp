@@ -1,12 +1,14 @@
-// The Update tab: the user picks a firmware image or a mode file, then Run
-// starts the upload or the repair as an exchange with the adapter, and Stop
-// cancels a running upload.
+#include "UpdateTab.h"
 
-#include "UnitMain.h"
-
-#include "UnitMainData.h"
-#include "platform/FileDialog.h"
+#include "AppMessageBox.h"
+#include "HandlerGuard.h"
+#include "IdentityStrip.h"
+#include "PortList.h"
+#include "adapter/Exchange.h"
+#include "fwupdate/Unitfwupdate.h"
 #include "platform/MessageBox.h"
+#include "platform/desktop/FileDialog.h"
+#include "protocol/ExchangeTables.h"
 #include "ui_UnitMain.h"
 
 #include <QFile>
@@ -25,24 +27,54 @@ constexpr qsizetype kModeFileReadLimit = qsizetype{1} << 20;
 
 } // namespace
 
-void TfrmMain::EnableUpdateRun()
+UpdateTab::UpdateTab(Ui::TfrmMain& ui, QWidget& window, fwupdate::TFWUpdate& upload, adapter::TExchange& exchange,
+                     const PortList& ports, const IdentityStrip& identity)
+    : ui_(ui)
+    , window_(window)
+    , upload_(upload)
+    , exchange_(exchange)
+    , ports_(ports)
+    , identity_(identity)
 {
-    if (FWUpdate->IsBusy()) {
-        ui->btUpdateRun->setEnabled(true); // Stop stays usable while an upload runs
-        return;
-    }
-    const bool fileChosen = !ui->edFW_File->text().isEmpty();
-    // Only an upload without the update command can do without a found adapter.
-    if (ui->rbUploadFW->isChecked() && ui->ckbNotSearch->isChecked())
-        ui->btUpdateRun->setEnabled(fileChosen);
-    else
-        ui->btUpdateRun->setEnabled(!ui->edSerial->text().isEmpty() && fileChosen);
+    connectHandlers();
 }
 
-bool TfrmMain::ChooseFile(const QString& extension, QString& path)
+void UpdateTab::connectHandlers()
+{
+    QObject::connect(ui_.btUpdateRun, &QPushButton::clicked, &handlerScope_, guarded([this] { btUpdateRunClick(); }));
+    QObject::connect(ui_.btFW_File, &QPushButton::clicked, &handlerScope_, guarded([this] { btFW_FileClick(); }));
+    // A choice's handler runs when it becomes the selected one, not on a click that leaves it so.
+    QObject::connect(ui_.rbUploadFW, &QRadioButton::toggled, &handlerScope_, [this](bool selected) {
+        if (selected)
+            runHandler([this] { rbUploadFWClick(); });
+    });
+    QObject::connect(ui_.rbAddMode, &QRadioButton::toggled, &handlerScope_, [this](bool selected) {
+        if (selected)
+            runHandler([this] { rbAddModeClick(); });
+    });
+    for (QCheckBox* box : {ui_.ckbNotSearch, ui_.ckbWait})
+        QObject::connect(box, &QCheckBox::clicked, &handlerScope_, guarded([this] { ckbNotSearchClick(); }));
+    QObject::connect(ui_.edFW_File, &QLineEdit::textChanged, &handlerScope_, guarded([this] { edFW_FileChange(); }));
+}
+
+void UpdateTab::EnableUpdateRun()
+{
+    if (upload_.IsBusy()) {
+        ui_.btUpdateRun->setEnabled(true); // Stop stays usable while an upload runs
+        return;
+    }
+    const bool fileChosen = !ui_.edFW_File->text().isEmpty();
+    // Only an upload without the update command can do without a found adapter.
+    if (ui_.rbUploadFW->isChecked() && ui_.ckbNotSearch->isChecked())
+        ui_.btUpdateRun->setEnabled(fileChosen);
+    else
+        ui_.btUpdateRun->setEnabled(identity_.adapterFound() && fileChosen);
+}
+
+bool UpdateTab::ChooseFile(const QString& extension, QString& path)
 {
     platform::OpenFileRequest request;
-    request.parent = this;
+    request.parent = &window_;
     request.title = QStringLiteral("Open");
     request.fileName = path;
     request.defaultExtension = extension;
@@ -55,7 +87,7 @@ bool TfrmMain::ChooseFile(const QString& extension, QString& path)
     return true;
 }
 
-platform::FileRead TfrmMain::ReadWholeFile(QByteArray& data, QString* systemText)
+platform::FileRead UpdateTab::ReadWholeFile(QByteArray& data, QString* systemText)
 {
     platform::WholeFile file = platform::readWholeFile(QFile::decodeName(data), kModeFileReadLimit);
     if (file.result == platform::FileRead::Read)
@@ -65,83 +97,80 @@ platform::FileRead TfrmMain::ReadWholeFile(QByteArray& data, QString* systemText
     return file.result;
 }
 
-void TfrmMain::btUpdateRunClick()
+void UpdateTab::btUpdateRunClick()
 {
-    if (ui->btUpdateRun->text() != kRun) {
+    if (ui_.btUpdateRun->text() != kRun) {
         // Stop cancels a running upload, whatever was clicked since Run; a
         // repair runs to its end, and only the caption goes back.
-        FWUpdate->Cancel();
-        ui->btUpdateRun->setText(kRun);
-    } else if (ui->rbUploadFW->isChecked()) {
+        exchange_.cancel();
+        ui_.btUpdateRun->setText(kRun);
+    } else if (ui_.rbUploadFW->isChecked()) {
         runUpload();
     } else {
         runRepair();
     }
 }
 
-void TfrmMain::runUpload()
+void UpdateTab::runUpload()
 {
-    if (Exchange->isRunning())
+    if (exchange_.isRunning())
         return; // one exchange at a time
-    ui->pbUpdateProgress->setValue(0);
+    ui_.pbUpdateProgress->setValue(0);
     // The image is read and checked before the update command puts the
     // adapter into its bootloader: a file that cannot be uploaded leaves the
     // adapter as it is.
-    if (!FWUpdate->LoadImage(this, QFile::encodeName(ui->edFW_File->text())))
+    if (!upload_.LoadImage(QFile::encodeName(ui_.edFW_File->text())))
         return;
-    Exchange->NextState = ui->ckbNotSearch->isChecked() ? adapter::state::HandOverAtOnce
-                                                        : adapter::state::UpdateRequest;
-    Exchange->FocusControl = ui->btUpdateRun;
-    Exchange->StartExchange();
-    if (Exchange->isRunning()) {
-        ui->btUpdateRun->setText(kStop);
+    const std::optional<adapter::PortChoice> port = ports_.chosen();
+    const adapter::UploadStart start = ui_.ckbNotSearch->isChecked() ? adapter::UploadStart::AtOnce
+                                                                     : adapter::UploadStart::AfterUpdateCommand;
+    if (port && exchange_.startUpload(*port, start, ui_.ckbWait->isChecked())) {
+        ui_.btUpdateRun->setText(kStop);
         lockUpdateChoices();
     }
 }
 
-void TfrmMain::lockUpdateChoices()
+void UpdateTab::lockUpdateChoices()
 {
-    lockedCheckBoxes_ = std::pair{ui->ckbNotSearch->isEnabled(), ui->ckbWait->isEnabled()};
-    const std::array<QWidget*, 5> choices{ui->rbUploadFW, ui->rbAddMode, ui->ckbNotSearch, ui->ckbWait, ui->btFW_File};
+    lockedCheckBoxes_ = std::pair{ui_.ckbNotSearch->isEnabled(), ui_.ckbWait->isEnabled()};
+    const std::array<QWidget*, 5> choices{ui_.rbUploadFW, ui_.rbAddMode, ui_.ckbNotSearch, ui_.ckbWait, ui_.btFW_File};
     for (QWidget* control : choices)
         control->setEnabled(false);
 }
 
-void TfrmMain::unlockUpdateChoices()
+void UpdateTab::unlockUpdateChoices()
 {
     if (!lockedCheckBoxes_)
         return;
-    ui->rbUploadFW->setEnabled(true);
-    ui->rbAddMode->setEnabled(true);
-    ui->btFW_File->setEnabled(true);
-    ui->ckbNotSearch->setEnabled(lockedCheckBoxes_->first);
-    ui->ckbWait->setEnabled(lockedCheckBoxes_->second);
+    ui_.rbUploadFW->setEnabled(true);
+    ui_.rbAddMode->setEnabled(true);
+    ui_.btFW_File->setEnabled(true);
+    ui_.ckbNotSearch->setEnabled(lockedCheckBoxes_->first);
+    ui_.ckbWait->setEnabled(lockedCheckBoxes_->second);
     lockedCheckBoxes_.reset();
 }
 
-void TfrmMain::runRepair()
+void UpdateTab::runRepair()
 {
-    if (Exchange->isRunning())
+    if (exchange_.isRunning())
         return;
-    ui->pbUpdateProgress->setValue(0);
-    const QString path = ui->edFW_File->text();
-    ModeFileData = QFile::encodeName(path);
+    ui_.pbUpdateProgress->setValue(0);
+    const QString path = ui_.edFW_File->text();
+    QByteArray modeFile = QFile::encodeName(path);
     QString systemText;
-    switch (ReadWholeFile(ModeFileData, &systemText)) {
+    switch (ReadWholeFile(modeFile, &systemText)) {
     case platform::FileRead::Unreadable:
-        ModeFileData.clear();
         AppMessageBox(
-            this, QStringLiteral("Error..."),
+            &window_, QStringLiteral("Error..."),
             platform::withSystemText(QStringLiteral("Change Mode file \"") + path + QStringLiteral("\" is not found."),
                                      systemText),
             platform::kBoxIconError);
         return;
     case platform::FileRead::Read:
-        if (ModeFileData.size() == kModeFileSize) {
-            Exchange->NextState = adapter::state::RepairRequest;
-            Exchange->StartExchange();
-            if (Exchange->isRunning()) {
-                ui->btUpdateRun->setText(kStop);
+        if (modeFile.size() == protocol::kModeFileSize) {
+            const std::optional<adapter::PortChoice> port = ports_.chosen();
+            if (port && exchange_.startRepair(*port, modeFile)) {
+                ui_.btUpdateRun->setText(kStop);
                 lockUpdateChoices();
             }
             return;
@@ -150,50 +179,83 @@ void TfrmMain::runRepair()
     case platform::FileRead::TooLarge:
         break;
     }
-    ModeFileData.clear();
-    AppMessageBox(this, QStringLiteral("Error..."),
+    AppMessageBox(&window_, QStringLiteral("Error..."),
                   QStringLiteral("Change Mode file \"") + path + QStringLiteral("\"corrupted."),
                   platform::kBoxIconError);
 }
 
-void TfrmMain::btFW_FileClick()
+void UpdateTab::btFW_FileClick()
 {
-    QString path = ui->edFW_File->text();
-    const QString extension = ui->rbUploadFW->isChecked() ? QStringLiteral("RFW") : QStringLiteral("RCM");
+    QString path = ui_.edFW_File->text();
+    const QString extension = ui_.rbUploadFW->isChecked() ? QStringLiteral("RFW") : QStringLiteral("RCM");
     if (!ChooseFile(extension, path))
         return;
     if (QFileInfo(path).isFile()) {
-        ui->edFW_File->setText(path); // its change applies the enable rule
+        ui_.edFW_File->setText(path); // its change applies the enable rule
         return;
     }
-    AppMessageBox(this, QStringLiteral("Error..."),
+    AppMessageBox(&window_, QStringLiteral("Error..."),
                   QStringLiteral("Firware file \"") + path + QStringLiteral("\" is not found."),
                   platform::kBoxIconError);
 }
 
-void TfrmMain::rbUploadFWClick()
+void UpdateTab::rbUploadFWClick()
 {
-    const bool upload = ui->rbUploadFW->isChecked();
-    ui->ckbNotSearch->setEnabled(upload);
-    ui->ckbWait->setEnabled(upload);
+    const bool upload = ui_.rbUploadFW->isChecked();
+    ui_.ckbNotSearch->setEnabled(upload);
+    ui_.ckbWait->setEnabled(upload);
     EnableUpdateRun();
 }
 
-void TfrmMain::rbAddModeClick()
+void UpdateTab::rbAddModeClick()
 {
     // Repair stays selected, so that the mode-file branches can be reached.
-    ui->ckbNotSearch->setEnabled(ui->rbUploadFW->isChecked());
+    ui_.ckbNotSearch->setEnabled(ui_.rbUploadFW->isChecked());
     EnableUpdateRun();
 }
 
-void TfrmMain::ckbNotSearchClick()
+void UpdateTab::ckbNotSearchClick()
 {
     EnableUpdateRun();
 }
 
-void TfrmMain::edFW_FileChange()
+void UpdateTab::edFW_FileChange()
 {
     EnableUpdateRun();
+}
+
+void UpdateTab::exchangeEnded()
+{
+    EnableUpdateRun();
+    ui_.btUpdateRun->setText(kRun);
+    unlockUpdateChoices();
+}
+
+void UpdateTab::uploadBegun()
+{
+    ui_.btUpdateRun->setEnabled(true);
+    ui_.btUpdateRun->setText(kStop);
+}
+
+void UpdateTab::showUploadStatus(const QString& status)
+{
+    ui_.edUpdateSatus->setText(status);
+}
+
+void UpdateTab::setUploadProgressMaximum(std::int32_t pages)
+{
+    ui_.pbUpdateProgress->setMaximum(pages);
+}
+
+void UpdateTab::setUploadProgress(std::int32_t page)
+{
+    ui_.pbUpdateProgress->setValue(page);
+}
+
+void UpdateTab::showUploadProgressText(const QString& format)
+{
+    ui_.pbUpdateProgress->setFormat(format.isEmpty() ? QStringLiteral("%p%") : format);
+    ui_.pbUpdateProgress->setTextVisible(!format.isEmpty());
 }
 
 } // namespace app

@@ -6,19 +6,21 @@ namespace app {
 
 namespace {
 
+// Owned by the target; the handler goes with the scope, which holds what it uses.
 class EventHook final : public QObject {
 public:
-    EventHook(QObject& target, QEvent::Type type, std::function<void(QEvent&)> handler)
+    EventHook(QObject& target, QEvent::Type type, std::function<void(QEvent&)> handler, QObject& scope)
         : QObject(&target)
         , type_(type)
         , handler_(std::move(handler))
     {
         target.installEventFilter(this);
+        connect(&scope, &QObject::destroyed, this, [this] { handler_ = nullptr; });
     }
 
     bool eventFilter(QObject* /*watched*/, QEvent* event) override
     {
-        if (event->type() == type_)
+        if (event->type() == type_ && handler_)
             handler_(*event);
         return false;
     }
@@ -30,9 +32,9 @@ private:
 
 } // namespace
 
-void onEvent(QObject& target, QEvent::Type type, std::function<void(QEvent&)> handler)
+void onEvent(QObject& target, QEvent::Type type, std::function<void(QEvent&)> handler, QObject& scope)
 {
-    new EventHook(target, type, std::move(handler)); // owned by the target
+    new EventHook(target, type, std::move(handler), scope);
 }
 
 } // namespace app

@@ -1,13 +1,13 @@
 #include "Application.h"
 #include "HandlerGuard.h"
 #include "UnitMain.h"
-#include "UnitMainData.h"
+#include "platform/desktop/MessageBoxWindow.h"
 
 int main(int argc, char** argv)
 {
     app::TApplication application(argc, argv);
     application.useInstalledIcon();
-    app::initialiseUnitData();
+    platform::showMessageBoxesAsWindows();
     try {
         app::TfrmMain frmMain;
         frmMain.show();

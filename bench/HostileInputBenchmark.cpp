@@ -13,9 +13,9 @@
 // as fast as the window takes the bytes; the adapters are the simulator,
 // which paces every byte at 115200 baud.
 
+#include "app/AppMessageBox.h"
 #include "app/Application.h"
 #include "app/UnitMain.h"
-#include "app/UnitMainData.h"
 #include "platform/MessageBox.h"
 #include "ui_UnitMain.h"
 
@@ -191,7 +191,7 @@ int runCase(const QString& name, TimedApplication& application)
     settings.write("{\"Port\": \"" + port + "\"}");
     settings.close();
 
-    app::initialiseUnitData();
+    app::resetApplicationTitle();
     app::TfrmMain window;
     window.show();
     Ui::TfrmMain& ui = window.form();

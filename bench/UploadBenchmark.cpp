@@ -4,17 +4,17 @@
 // 115200 baud. It is compared with two floors: the time the bytes alone need
 // on the wire, and the time that the upload's own ticks allow.
 
-#include "fwupdate/FirmwareImage.h"
 #include "fwupdate/Unitfwupdate.h"
+#include "fwupdate/UploadView.h"
+#include "platform/MessageBox.h"
+#include "protocol/FirmwareImage.h"
 #include "serdev/SerDev.h"
 #include "sim/SampleFiles.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -31,7 +31,7 @@ constexpr double kCharacterMs = kBitsPerByte * 1000 / kBaud;
 // What each side sends, in bytes.
 constexpr qsizetype kConnect = 1;
 constexpr qsizetype kConnectAck = 2;
-constexpr qsizetype kHeaderPacket = 3 + fwupdate::kHeaderSize;
+constexpr qsizetype kHeaderPacket = 3 + protocol::kHeaderSize;
 constexpr qsizetype kAck = 4;
 constexpr qsizetype kRequest = 3;
 constexpr qsizetype kEndPacket = 3;
@@ -71,6 +71,21 @@ double tickFloorMs(std::int32_t pageCount, std::int32_t pageSize)
     return tickSeeing(tick + (kEndPacket + kAck) * kCharacterMs);
 }
 
+// The upload's status line, and nothing else it shows.
+class StatusLine final : public fwupdate::UploadView {
+public:
+    void showUploadStatus(const QString& status) override { text = status; }
+    void setUploadProgressMaximum(std::int32_t) override {}
+    void setUploadProgress(std::int32_t) override {}
+    void showUploadProgressText(const QString&) override {}
+    void showMessage(const QString& title, const QString& text, unsigned flags) override
+    {
+        platform::showMessageBox(nullptr, title, text, flags);
+    }
+
+    QString text;
+};
+
 bool fail(const char* what)
 {
     std::fprintf(stderr, "velmora-upload-bench: %s\n", what);
@@ -96,15 +111,14 @@ bool run()
     const QByteArray port = simulator.readLine().trimmed();
 
     serdev::TSerDev device(nullptr);
-    device.PortName = port;
-    QProgressBar progress;
-    QLineEdit status;
-    fwupdate::TFWUpdate upload;
+    device.setPortName(port);
+    StatusLine status;
+    fwupdate::TFWUpdate upload(status);
     // Without waiting for a prompt: the connect byte leaves at Start, and the
     // bootloader takes it whenever it comes.
     QElapsedTimer elapsed;
     elapsed.start();
-    if (!upload.Start(nullptr, device, QFile::encodeName(imagePath), &progress, &status, false))
+    if (!upload.Start(device, QFile::encodeName(imagePath), false))
         return fail("the upload did not start");
     QElapsedTimer limit;
     limit.start();
@@ -115,16 +129,16 @@ bool run()
     simulator.terminate();
     simulator.waitForFinished(5000);
 
-    if (status.text() != QLatin1String("Updating firmware : Ok"))
-        return fail(("the upload ended with \"" + status.text().toStdString() + "\"").c_str());
+    if (status.text != QLatin1String("Updating firmware : Ok"))
+        return fail(("the upload ended with \"" + status.text.toStdString() + "\"").c_str());
     QFile kept(keptPath);
     if (!kept.open(QIODevice::ReadOnly) || kept.readAll() != image)
         return fail("the bootloader did not keep the image byte for byte");
 
-    const double wireSeconds = bytesOnTheWire(upload.PageCount, upload.PageSize) * kBitsPerByte / kBaud;
-    const double floorSeconds = tickFloorMs(upload.PageCount, upload.PageSize) / 1000;
+    const double wireSeconds = bytesOnTheWire(upload.pageCount(), upload.pageSize()) * kBitsPerByte / kBaud;
+    const double floorSeconds = tickFloorMs(upload.pageCount(), upload.pageSize()) / 1000;
     std::printf("upload of a %lld-byte image, %d pages of %d bytes, at 115200 baud, from Start\n",
-                static_cast<long long>(image.size()), upload.PageCount, upload.PageSize);
+                static_cast<long long>(image.size()), upload.pageCount(), upload.pageSize());
     std::printf("  time taken                    %.2f s\n", takenSeconds);
     std::printf("  time on the wire              %.2f s  (taken / wire  %.2f)\n", wireSeconds,
                 takenSeconds / wireSeconds);
@@ -137,8 +151,6 @@ bool run()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     return run() ? 0 : 1;
 }

@@ -1,19 +1,20 @@
 #include "Unitfwupdate.h"
 
-#include "BootloaderFrames.h"
-#include "FirmwareImage.h"
 #include "ProgressText.h"
+#include "UploadView.h"
 #include "platform/MessageBox.h"
 #include "platform/WholeFile.h"
+#include "protocol/BootloaderFrames.h"
+#include "protocol/FirmwareImage.h"
 #include "serdev/SerDev.h"
 
 #include <QFile>
-#include <QLineEdit>
-#include <QProgressBar>
 
 #include <utility>
 
 namespace fwupdate {
+
+using namespace protocol;
 
 namespace {
 
@@ -22,7 +23,10 @@ const QString kFileMessageTitle = QStringLiteral("Open Firware file...");
 
 } // namespace
 
-TFWUpdate::TFWUpdate() = default;
+TFWUpdate::TFWUpdate(UploadView& view)
+    : view_(view)
+{
+}
 
 TFWUpdate::~TFWUpdate()
 {
@@ -31,15 +35,13 @@ TFWUpdate::~TFWUpdate()
         Stop();
 }
 
-bool TFWUpdate::Start(QWidget* owner, serdev::TSerDev& device, const QByteArray& path, QProgressBar* progressBar,
-                      QLineEdit* statusControl, bool waitForPrompt)
+bool TFWUpdate::Start(serdev::TSerDev& device, const QByteArray& path, bool waitForPrompt)
 {
-    return LoadImage(owner, path) && StartLoaded(device, progressBar, statusControl, waitForPrompt);
+    return LoadImage(path) && StartLoaded(device, waitForPrompt);
 }
 
-bool TFWUpdate::LoadImage(QWidget* owner, const QByteArray& path)
+bool TFWUpdate::LoadImage(const QByteArray& path)
 {
-    Owner = owner;
     FileName = path;
     imageLoaded_ = LoadFile(); // LoadFile says why not
     if (!imageLoaded_)
@@ -49,15 +51,14 @@ bool TFWUpdate::LoadImage(QWidget* owner, const QByteArray& path)
     return true;
 }
 
-bool TFWUpdate::StartLoaded(serdev::TSerDev& device, QProgressBar* progressBar, QLineEdit* statusControl,
-                            bool waitForPrompt)
+bool TFWUpdate::StartLoaded(serdev::TSerDev& device, bool waitForPrompt)
 {
     if (!std::exchange(imageLoaded_, false))
         return false;
     Device = &device;
     Device->Open();
-    Device->Configure(kLineSettings);
-    if (!Device->IsOpen)
+    Device->Configure(kBootloaderLineSettings);
+    if (!Device->isOpen())
         return false; // the device has said why
 
     WaitForPrompt = waitForPrompt;
@@ -65,9 +66,7 @@ bool TFWUpdate::StartLoaded(serdev::TSerDev& device, QProgressBar* progressBar, 
     endedWell_ = false;
     retiredTimer_.reset();
     Timer = std::make_unique<platform::Timer>([this] { TimerTick(); });
-    ProgressBar = progressBar;
-    StatusControl = statusControl;
-    EnterState(WaitForPrompt ? usWaitPrompt : usConnect);
+    EnterState(WaitForPrompt ? UploadState::WaitPrompt : UploadState::Connect);
     FrameLength = -1;
     Timer->setInterval(kFirstTickMs);
     return true;
@@ -98,41 +97,41 @@ bool TFWUpdate::LoadFile()
 
 void TFWUpdate::showFileError(const QString& text)
 {
-    platform::showMessageBox(Owner, kFileMessageTitle, text, platform::kBoxIconError);
+    view_.showMessage(kFileMessageTitle, text, platform::kBoxIconError);
 }
 
-void TFWUpdate::EnterState(std::uint8_t state)
+void TFWUpdate::EnterState(UploadState state)
 {
     State = state;
     stateEnteredMs_ = platform::clock().nowMs();
     pagesTaken_ = 0;
-    showProgressText({});
+    view_.showUploadProgressText({});
     switch (state) {
-    case usIdle:
-        showStatus(QString());
+    case UploadState::Idle:
+        view_.showUploadStatus(QString());
         Stop();
         break;
-    case usWaitPrompt:
-        showStatus(QStringLiteral("Waiting Connection..."));
+    case UploadState::WaitPrompt:
+        view_.showUploadStatus(QStringLiteral("Waiting Connection..."));
         break;
-    case usConnect:
-        showStatus(QStringLiteral("Connecting..."));
+    case UploadState::Connect:
+        view_.showUploadStatus(QStringLiteral("Connecting..."));
         RxBuffer.clear();
         SendPacket(QByteArray(1, kConnectByte), {});
         break;
-    case usSendHeader:
-        showStatus(QStringLiteral("Send Header..."));
+    case UploadState::SendHeader:
+        view_.showUploadStatus(QStringLiteral("Send Header..."));
         HeaderWaitTicks = kHeaderWaitTicks;
         SendPacket(QByteArray(1, kHeaderLead), Header);
         break;
-    case usSendAltHeader:
+    case UploadState::SendAltHeader:
         // The status still reads "Send Header...": to the user it is the same step.
         AltHeader = alternativeHeaderBlock(FileData);
         PageData = alternativePageData(FileData);
         Device->Write(AltHeader);
         break;
-    case usPages:
-        showStatus(QStringLiteral("Wait for page request..."));
+    case UploadState::Pages:
+        view_.showUploadStatus(QStringLiteral("Wait for page request..."));
         break;
     default:
         break;
@@ -143,7 +142,7 @@ void TFWUpdate::TimerTick()
 {
     Timer->setInterval(0);
     ticking_ = true;
-    if (!Device->IsOpen) {
+    if (!Device->isOpen()) {
         // Closed by someone else it stays busy, without ticks, until cancelled.
         endIfPortLost();
         ticking_ = false;
@@ -155,8 +154,8 @@ void TFWUpdate::TimerTick()
         do
             goOn = HandleReply();
         while (goOn && TakeFrame());
-    } else if (State == usSendHeader && Device->OutCount() == 0 && --HeaderWaitTicks == 0) {
-        EnterState(usSendAltHeader);
+    } else if (State == UploadState::SendHeader && Device->OutCount() == 0 && --HeaderWaitTicks == 0) {
+        EnterState(UploadState::SendAltHeader);
     }
     if (goOn && endIfPortLost())
         goOn = false;
@@ -170,23 +169,15 @@ void TFWUpdate::TimerTick()
 void TFWUpdate::updateProgressText()
 {
     const std::int64_t inState = platform::clock().nowMs() - stateEnteredMs_;
-    if (State == usWaitPrompt && inState >= kSilentBootloaderMs)
-        showProgressText(silentBootloaderText());
-    else if (State == usPages)
-        showProgressText(pageProgressText(pagesTaken_, PageCount, inState));
-}
-
-void TFWUpdate::showProgressText(const QString& format)
-{
-    if (ProgressBar == nullptr)
-        return;
-    ProgressBar->setFormat(format.isEmpty() ? QStringLiteral("%p%") : format);
-    ProgressBar->setTextVisible(!format.isEmpty());
+    if (State == UploadState::WaitPrompt && inState >= kSilentBootloaderMs)
+        view_.showUploadProgressText(silentBootloaderText());
+    else if (State == UploadState::Pages)
+        view_.showUploadProgressText(pageProgressText(pagesTaken_, PageCount, inState));
 }
 
 bool TFWUpdate::endIfPortLost()
 {
-    if (!Device->WasLost() || Device->IsOpen)
+    if (!Device->WasLost() || Device->isOpen())
         return false;
     end(stepErrorStatus()); // the device has shown why
     return true;
@@ -232,7 +223,7 @@ void TFWUpdate::Stop()
 {
     if (Timer)
         Timer->setInterval(0);
-    showProgressText({});
+    view_.showUploadProgressText({});
     Device->BeginConfig();
     Device->SetRts(true);
     Device->SetDtr(true);
@@ -249,14 +240,8 @@ void TFWUpdate::Cancel()
 {
     if (!Busy)
         return;
-    showStatus(QStringLiteral("Firmware Update canceled..."));
+    view_.showUploadStatus(QStringLiteral("Firmware Update canceled..."));
     Stop();
-}
-
-void TFWUpdate::showStatus(const QString& status)
-{
-    if (StatusControl != nullptr)
-        StatusControl->setText(status);
 }
 
 } // namespace fwupdate

@@ -8,35 +8,34 @@
 #include <cstdint>
 #include <memory>
 
-class QLineEdit;
-class QProgressBar;
-class QWidget;
-
 namespace serdev {
 class TSerDev;
 }
 
 namespace fwupdate {
 
-// The states of an upload.
-enum UploadState : std::uint8_t {
-    usIdle = 0,
-    usWaitPrompt = 1,
-    usConnect = 2,
-    usSendHeader = 3,
-    usSendAltHeader = 4,
-    usPages = 5,
+class UploadView;
+
+// The states of an upload, by their numbers.
+enum class UploadState : std::uint8_t {
+    Idle = 0,
+    WaitPrompt = 1,
+    Connect = 2,
+    SendHeader = 3,
+    SendAltHeader = 4,
+    Pages = 5,
 };
 
-// Uploads a firmware image through the adapter's bootloader, on the port the
-// main window owns, driven by a timer of its own on the user-interface thread.
+// Uploads a firmware image through the adapter's bootloader, on a port that
+// its caller owns, driven by a timer of its own on the user-interface thread.
 // The bootloader leads and the upload answers: once connected and given the
 // header, the bootloader names its page size, then asks for pages by number
 // and acknowledges each. Every page goes out exactly as it stands in the file.
 //
 // An upload ends by itself on success or error, or when cancelled; every end
 // closes the port with RTS and DTR raised. Besides the short wait for an
-// answer to the header, no state has a time limit: the user cancels.
+// answer to the header, no state has a time limit: the user cancels. What it
+// does shows through its view.
 class TFWUpdate {
 public:
     static constexpr int kFirstTickMs = 100;
@@ -45,11 +44,10 @@ public:
     static constexpr std::int32_t kHeaderWaitTicks = 5;
     // Naks without an ack frame between them that end the upload.
     static constexpr std::int32_t kNakLimit = 4;
-    static constexpr char kLineSettings[] = "115200,N,8,1";
     // No bootloader takes more: page numbers are 16-bit, and pages at most 1 KiB.
     static constexpr qsizetype kMaxImageBytes = qsizetype{64} << 20;
 
-    TFWUpdate();
+    explicit TFWUpdate(UploadView& view);
     // Ends a running upload as Stop does; the device must outlive it.
     virtual ~TFWUpdate();
     TFWUpdate(const TFWUpdate&) = delete;
@@ -57,15 +55,16 @@ public:
 
     // Reads the image at `path` and begins the upload on `device`; false when
     // it has not begun (a file message was shown, or the port did not open).
-    bool Start(QWidget* owner, serdev::TSerDev& device, const QByteArray& path, QProgressBar* progressBar,
-               QLineEdit* statusControl, bool waitForPrompt);
+    bool Start(serdev::TSerDev& device, const QByteArray& path, bool waitForPrompt);
     // Start in two halves, so that the image is checked before anything is
     // sent to the adapter: reads the image at `path` and checks it, showing
     // the file message when it cannot be uploaded ...
-    bool LoadImage(QWidget* owner, const QByteArray& path);
+    bool LoadImage(const QByteArray& path);
     // ... then begins the upload of the image just loaded on `device`; false
     // when the port did not open, or no image was loaded since the last start.
-    bool StartLoaded(serdev::TSerDev& device, QProgressBar* progressBar, QLineEdit* statusControl, bool waitForPrompt);
+    bool StartLoaded(serdev::TSerDev& device, bool waitForPrompt);
+    // Whether an image has been loaded and checked since the last start.
+    bool hasLoadedImage() const { return imageLoaded_; }
     // Ends a running upload with "Firmware Update canceled..."; nothing otherwise.
     void Cancel();
     bool IsBusy() const { return Busy; }
@@ -73,35 +72,22 @@ public:
     // adapter runs its firmware again; not after an error or Cancel.
     bool EndedWell() const { return endedWell_; }
 
-    static std::uint16_t Checksum(const QByteArray& payload);
-    static QByteArray WordToBytes(std::uint16_t value);
-    static std::uint16_t BytesToWord(char low, char high);
-
-    QWidget* Owner = nullptr;
-    QByteArray FileName;
-    bool Busy = false;
-    QProgressBar* ProgressBar = nullptr;
-    QLineEdit* StatusControl = nullptr;
-    bool WaitForPrompt = false;
-    QByteArray FileData;
-    QByteArray Header;
-    QByteArray AltHeader;
-    std::int32_t HeaderWaitTicks = 0;
-    QByteArray PageData;
-    std::unique_ptr<platform::Timer> Timer;
-    serdev::TSerDev* Device = nullptr;
-    std::uint8_t State = usIdle;
-    std::int32_t PageSize = 0;
-    std::int32_t PageCount = 0;
-    std::int32_t CurrentPage = 0;
-    std::int32_t NakCount = 0;
-    QByteArray RxBuffer;
-    std::int32_t FrameLength = -1;
-    QByteArray Reply;
+    // Where the upload stands.
+    UploadState state() const { return State; }
+    std::int32_t pageSize() const { return PageSize; }
+    std::int32_t pageCount() const { return PageCount; }
+    // The page last asked for or acknowledged; kEndPage once the end packet has gone out.
+    std::int32_t currentPage() const { return CurrentPage; }
+    // The image as read, the alternative header once sent, and the page data being cut.
+    const QByteArray& fileData() const { return FileData; }
+    const QByteArray& altHeader() const { return AltHeader; }
+    const QByteArray& pageData() const { return PageData; }
+    // Bytes from the bootloader that no frame has been cut from yet.
+    const QByteArray& unreadReplies() const { return RxBuffer; }
 
 private:
     bool LoadFile();
-    void EnterState(std::uint8_t state);
+    void EnterState(UploadState state);
     void TimerTick();
     void ReadPort();
     bool TakeFrame();
@@ -109,6 +95,9 @@ private:
     bool HandleReply();
     void SendPacket(const QByteArray& lead, const QByteArray& payload);
     void Stop();
+    static std::uint16_t Checksum(const QByteArray& payload);
+    static QByteArray WordToBytes(std::uint16_t value);
+    static std::uint16_t BytesToWord(char low, char high);
 
     // HandleReply, by state.
     void answerPrompt();
@@ -121,16 +110,34 @@ private:
     // Ends the upload, then shows `status`.
     void end(const QString& status);
     void endWell(const QString& status);
-    void showStatus(const QString& status);
     void showFileError(const QString& text);
 
     // The progress bar's text: none, the silent bootloader's, or the share
     // done and the time left.
-    void showProgressText(const QString& format);
     void updateProgressText();
     // Ends the upload with the error of its step when the port has vanished.
     bool endIfPortLost();
     QString stepErrorStatus() const;
+
+    UploadView& view_;
+    QByteArray FileName;
+    bool Busy = false;
+    bool WaitForPrompt = false;
+    QByteArray FileData;
+    QByteArray Header;
+    QByteArray AltHeader;
+    std::int32_t HeaderWaitTicks = 0;
+    QByteArray PageData;
+    std::unique_ptr<platform::Timer> Timer;
+    serdev::TSerDev* Device = nullptr;
+    UploadState State = UploadState::Idle;
+    std::int32_t PageSize = 0;
+    std::int32_t PageCount = 0;
+    std::int32_t CurrentPage = 0;
+    std::int32_t NakCount = 0;
+    QByteArray RxBuffer;
+    std::int32_t FrameLength = -1;
+    QByteArray Reply;
 
     // A timer is never destroyed inside its own tick: one stopped there waits here.
     std::unique_ptr<platform::Timer> retiredTimer_;

@@ -1,12 +1,13 @@
 // What the upload does with each frame from the bootloader, by state.
 
-#include "BootloaderFrames.h"
-#include "FirmwareImage.h"
 #include "Unitfwupdate.h"
-
-#include <QProgressBar>
+#include "UploadView.h"
+#include "protocol/BootloaderFrames.h"
+#include "protocol/FirmwareImage.h"
 
 namespace fwupdate {
+
+using namespace protocol;
 
 namespace {
 
@@ -24,36 +25,36 @@ QString pageStatus(const char* format, std::int32_t page)
 bool TFWUpdate::HandleReply()
 {
     switch (State) {
-    case usWaitPrompt:
+    case UploadState::WaitPrompt:
         answerPrompt();
         break;
-    case usConnect:
+    case UploadState::Connect:
         answerConnect();
         break;
-    case usSendHeader:
-    case usSendAltHeader:
+    case UploadState::SendHeader:
+    case UploadState::SendAltHeader:
         answerHeader();
         break;
-    case usPages:
+    case UploadState::Pages:
         answerPage();
         break;
-    default:
+    case UploadState::Idle:
         break;
     }
-    return State != usIdle;
+    return State != UploadState::Idle;
 }
 
 void TFWUpdate::answerPrompt()
 {
     // Until the bootloader prompts, whatever else arrives is left over from before.
     if (Reply == QByteArray(1, kPromptFrame))
-        EnterState(usConnect);
+        EnterState(UploadState::Connect);
 }
 
 void TFWUpdate::answerConnect()
 {
     if (Reply[0] == kAckFrame)
-        EnterState(usSendHeader);
+        EnterState(UploadState::SendHeader);
     else
         end(QStringLiteral("Connecting: Error"));
 }
@@ -75,16 +76,15 @@ void TFWUpdate::answerHeader()
         return;
     }
     PageSize = *pageSize;
-    PageCount = pageCount(PageData, PageSize);
+    PageCount = protocol::pageCount(PageData, PageSize);
     if (PageCount > kMaxPageCount) {
         // Page numbers would wrap, and a page would go out numbered as the end.
         end(pageStatus("Writing Page #%d : Error", kEndPage));
         return;
     }
-    if (ProgressBar != nullptr)
-        ProgressBar->setMaximum(PageCount);
+    view_.setUploadProgressMaximum(PageCount);
     NakCount = 0;
-    EnterState(usPages);
+    EnterState(UploadState::Pages);
 }
 
 void TFWUpdate::answerPage()
@@ -114,15 +114,13 @@ void TFWUpdate::acknowledged()
     }
     CurrentPage = *page;
     if (CurrentPage == kEndPage) {
-        if (ProgressBar != nullptr)
-            ProgressBar->setValue(ProgressBar->maximum());
+        view_.setUploadProgress(PageCount);
         endWell(QStringLiteral("Updating firmware : Ok"));
         return;
     }
-    if (ProgressBar != nullptr)
-        ProgressBar->setValue(CurrentPage);
+    view_.setUploadProgress(CurrentPage);
     ++pagesTaken_;
-    showStatus(pageStatus("Writing Page #%d : Ok", CurrentPage));
+    view_.showUploadStatus(pageStatus("Writing Page #%d : Ok", CurrentPage));
 }
 
 void TFWUpdate::rejected()
@@ -133,7 +131,7 @@ void TFWUpdate::rejected()
     }
     // The bootloader asks for the page again; nothing is sent until it does.
     if (++NakCount < kNakLimit)
-        showStatus(QString::asprintf("Writing Page #%d : Retry %d", CurrentPage, NakCount));
+        view_.showUploadStatus(QString::asprintf("Writing Page #%d : Retry %d", CurrentPage, NakCount));
     else
         end(pageStatus("Writing Page #%d : Error", CurrentPage));
 }
@@ -142,29 +140,31 @@ void TFWUpdate::requested()
 {
     CurrentPage = requestedPage(Reply);
     if (CurrentPage == PageCount) {
-        showStatus(QStringLiteral("Updating firmware"));
+        view_.showUploadStatus(QStringLiteral("Updating firmware"));
         CurrentPage = kEndPage;
         SendPacket(QByteArray(1, kPageLead) + WordToBytes(kEndPage), {});
         return;
     }
-    showStatus(pageStatus("Writing Page #%d", CurrentPage));
+    view_.showUploadStatus(pageStatus("Writing Page #%d", CurrentPage));
     SendPacket(QByteArray(1, kPageLead) + WordToBytes(static_cast<std::uint16_t>(CurrentPage)),
-               page(PageData, PageSize, CurrentPage));
+               protocol::page(PageData, PageSize, CurrentPage));
 }
 
 QString TFWUpdate::stepErrorStatus() const
 {
     switch (State) {
-    case usWaitPrompt:
-    case usConnect:
+    case UploadState::WaitPrompt:
+    case UploadState::Connect:
         return QStringLiteral("Connecting: Error");
-    case usSendHeader:
-    case usSendAltHeader:
+    case UploadState::SendHeader:
+    case UploadState::SendAltHeader:
         return QStringLiteral("Send Header: Error");
-    default:
-        return CurrentPage == kEndPage ? QStringLiteral("Error updating firmware...")
-                                       : pageStatus("Writing Page #%d : Error", CurrentPage);
+    case UploadState::Idle:
+    case UploadState::Pages:
+        break;
     }
+    return CurrentPage == kEndPage ? QStringLiteral("Error updating firmware...")
+                                   : pageStatus("Writing Page #%d : Error", CurrentPage);
 }
 
 void TFWUpdate::endWell(const QString& status)
@@ -175,8 +175,8 @@ void TFWUpdate::endWell(const QString& status)
 
 void TFWUpdate::end(const QString& status)
 {
-    EnterState(usIdle);
-    showStatus(status);
+    EnterState(UploadState::Idle);
+    view_.showUploadStatus(status);
 }
 
 } // namespace fwupdate

@@ -3,9 +3,9 @@
 #include "Clock.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QThread>
 
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -29,25 +29,9 @@ std::mutex boxMutex;
 std::deque<std::shared_ptr<QueuedBox>> queuedBoxes;
 MessageBoxPresenter presenter;
 
-QMessageBox::Icon iconOf(unsigned flags)
+int writeToStandardError(const MessageBoxCall& call)
 {
-    switch (flags & 0xF0) {
-    case 0x10:
-        return QMessageBox::Critical;
-    case 0x20:
-        return QMessageBox::Question;
-    case 0x30:
-        return QMessageBox::Warning;
-    case 0x40:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
-
-int showWithQt(const MessageBoxCall& call)
-{
-    makeMessageBox(call)->exec();
+    std::fprintf(stderr, "%s\n", messageBoxAsText(call).toLocal8Bit().constData());
     return kBoxResultOk;
 }
 
@@ -58,7 +42,7 @@ int present(const MessageBoxCall& call)
         std::lock_guard guard(boxMutex);
         current = presenter;
     }
-    return current ? current(call) : showWithQt(call);
+    return current ? current(call) : writeToStandardError(call);
 }
 
 bool onUserInterfaceThread()
@@ -69,13 +53,9 @@ bool onUserInterfaceThread()
 
 } // namespace
 
-std::unique_ptr<QMessageBox> makeMessageBox(const MessageBoxCall& call)
+QString messageBoxAsText(const MessageBoxCall& call)
 {
-    auto box = std::make_unique<QMessageBox>(iconOf(call.flags), call.title, call.text, QMessageBox::Ok, call.parent);
-    // Box texts carry port names, file names and device texts from outside
-    // the program: markup in them is shown as it is, never obeyed.
-    box->setTextFormat(Qt::PlainText);
-    return box;
+    return call.title.isEmpty() ? call.text : call.title + QStringLiteral(": ") + call.text;
 }
 
 void setMessageBoxPresenter(MessageBoxPresenter replacement)
@@ -84,7 +64,7 @@ void setMessageBoxPresenter(MessageBoxPresenter replacement)
     presenter = std::move(replacement);
 }
 
-int showMessageBox(QWidget* parent, const QString& title, const QString& text, unsigned flags, std::stop_token stop)
+int showMessageBox(QObject* parent, const QString& title, const QString& text, unsigned flags, std::stop_token stop)
 {
     MessageBoxCall call{parent, title, text, flags, false};
     if (onUserInterfaceThread())

@@ -68,10 +68,8 @@ void SettingsKey::load(const SettingsRecoveryReporter& reportRecovery)
     const QByteArray content = file.readAll();
     file.close();
 
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    if (error.error == QJsonParseError::NoError && document.isObject()) {
-        values_ = document.object();
+    if (std::optional<QJsonObject> values = parseSettings(content)) {
+        values_ = std::move(*values);
         return;
     }
     const QString keptAs = keptAsideName(path_);
@@ -90,14 +88,10 @@ std::int32_t SettingsKey::readInteger(const QString& name) const
 {
     if (!valueExists(name))
         throw SettingsError(QStringLiteral("Failed to get data for '%1'").arg(name).toStdString());
-    const QJsonValue value = values_.value(name);
-    if (!value.isDouble())
+    const std::optional<std::int32_t> value = storedInteger(values_.value(name));
+    if (!value)
         failInvalidKind(name);
-    const double number = value.toDouble();
-    if (std::floor(number) != number || number < std::numeric_limits<std::int32_t>::min()
-        || number > std::numeric_limits<std::int32_t>::max())
-        failInvalidKind(name);
-    return static_cast<std::int32_t>(number);
+    return *value;
 }
 
 QByteArray SettingsKey::readString(const QString& name) const
@@ -148,6 +142,26 @@ QString SettingsKey::keepCopyAside() const
 void SettingsKey::forget(const QString& name)
 {
     values_.remove(name);
+}
+
+std::optional<QJsonObject> parseSettings(const QByteArray& content)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+std::optional<std::int32_t> storedInteger(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (std::floor(number) != number || number < std::numeric_limits<std::int32_t>::min()
+        || number > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(number);
 }
 
 QString settingsFilePath(const QString& configHome, const QByteArray& keyPath)

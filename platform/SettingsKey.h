@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -71,6 +72,12 @@ private:
     bool usable_ = false;
     QString problem_;
 };
+
+// The values of a settings file's contents; nothing when they are not a JSON object.
+std::optional<QJsonObject> parseSettings(const QByteArray& content);
+// A stored value as the integer it holds; nothing for a value of another
+// kind, a fraction, or a number beyond 32 bits.
+std::optional<std::int32_t> storedInteger(const QJsonValue& value);
 
 // Where a key path such as "SOFTWARE\\Maker" keeps its values below the
 // per-user configuration folder: one folder per part of the path, and in the

@@ -41,7 +41,7 @@ std::uint8_t parityOfLetter(char letter)
 
 } // namespace
 
-TSerDev::TSerDev(QWidget* owner, SerialPortSource comPorts)
+TSerDev::TSerDev(QObject* owner, SerialPortSource comPorts)
     : Owner(owner)
     , clock_(platform::clock())
 {
@@ -108,7 +108,7 @@ bool TSerDev::Open()
     Purge(true, true);
     retiredPollTimer_.reset();
     PollTimer = std::make_unique<platform::Timer>([this] { Poll(); }, clock_);
-    PollTimer->setInterval(PollInterval);
+    PollTimer->setInterval(kPollIntervalMs);
     return true;
 }
 
@@ -201,7 +201,7 @@ void TSerDev::RefreshStatus()
     InAvail = status.cbInQue + static_cast<Dword>(RxBuffer.size());
     OutPending = status.cbOutQue;
     if (interval != 0)
-        PollTimer->setInterval(PollInterval);
+        PollTimer->setInterval(kPollIntervalMs);
 }
 
 bool TSerDev::ReadChunk(QByteArray& bytes, Dword n)
@@ -243,7 +243,7 @@ void TSerDev::Poll()
     }
     polling_ = false;
     if (IsOpen)
-        PollTimer->setInterval(PollInterval);
+        PollTimer->setInterval(kPollIntervalMs);
 }
 
 bool TSerDev::Read(QByteArray& bytes, int n)
@@ -257,7 +257,7 @@ bool TSerDev::Read(QByteArray& bytes, int n)
     const qsizetype taken = std::min<qsizetype>(std::max(n, 0), RxBuffer.size());
     bytes = RxBuffer.left(taken);
     RxBuffer.remove(0, taken);
-    PollTimer->setInterval(PollInterval);
+    PollTimer->setInterval(kPollIntervalMs);
     return true;
 }
 

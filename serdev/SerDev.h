@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class QWidget;
+class QObject;
 
 namespace serdev {
 
@@ -26,16 +26,24 @@ public:
     static constexpr Dword kOutputQueueSize = 14;
     static constexpr int kBusyEnumerationWaitMs = 100;
     static constexpr int kUsbRescanWaitMs = 1500;
+    // How often an open port's received bytes are moved into the buffer.
+    static constexpr int kPollIntervalMs = 10;
     // A write that the port keeps taking no bytes of is given up after this many tries.
     static constexpr int kMaxWritesWithoutProgress = 100;
 
-    explicit TSerDev(QWidget* owner, SerialPortSource comPorts = watchedSystemSerialPorts());
+    // `owner` is the window the device's boxes belong to, if any.
+    explicit TSerDev(QObject* owner, SerialPortSource comPorts = watchedSystemSerialPorts());
     virtual ~TSerDev();
     TSerDev(const TSerDev&) = delete;
     TSerDev& operator=(const TSerDev&) = delete;
 
+    // The port the next Open opens: a device path, or "USB:" and a serial number.
+    const QByteArray& portName() const { return PortName; }
+    void setPortName(const QByteArray& name) { PortName = name; }
+
     bool Open();
     bool Close();
+    bool isOpen() const { return IsOpen; }
     bool Write(const QByteArray& bytes);
     bool Read(QByteArray& bytes, int n);
     Dword InCount();
@@ -56,41 +64,37 @@ public:
     std::uint8_t GetDataBits() const { return Dcb.ByteSize; }
     void GetState();
     void ApplyState();
+    // The line state as the device last read or set it.
+    const DCB& lineState() const { return Dcb; }
 
     // Asks the USB thread for a pass and holds the calling thread until it has run.
     void RescanUsb();
     // Appends the COM ports, then the FTDI devices, to the caller's lists.
     int CollectPorts(QByteArrayList& names, QByteArrayList& descriptions, QByteArrayList& deviceIds);
+    // The thread that enumerates FTDI devices.
+    TListUSB& usbList() { return *UsbList; }
 
     // Shows `text` under `caption`; with no text, the error code of the
     // failed call of the port kind in use and its text.
     void ReportError(const QByteArray& caption, const QByteArray& text);
+    // Whether failures that carry only an error code are shown; given texts always are.
+    void setShowErrors(bool show) { ShowErrors = show; }
+    // The code of the last failure reported by its code.
+    Dword lastError() const { return LastError; }
+    // The kind of the port last opened: kKindCom, kKindUsb or kKindUnknown.
+    std::int32_t kind() const { return Kind; }
+    // Whether the D2XX library is bound, so that FTDI devices can be opened.
+    bool hasD2xxLibrary() const { return D2xxLibrary != nullptr; }
+
+    // Received bytes that the poll has taken in and no Read has taken yet.
+    const QByteArray& received() const { return RxBuffer; }
+    // The receive poll's period while it runs; 0 when the port is closed.
+    int pollIntervalMs() const { return PollTimer ? PollTimer->interval() : 0; }
 
     // The port vanished under the device (the adapter unplugged, the cable
     // pulled) since it was last opened. The device has then closed it and
     // said so once; whoever was using it ends what it was doing.
     bool WasLost() const { return lost_; }
-
-    bool ShowErrors = true;
-    Dword LastError = 0;
-    QByteArray PortName;
-    std::unique_ptr<TListUSB> UsbList;
-    std::unique_ptr<TListCOM> ComList;
-    bool ConfigDeferred = false;
-    Dword InAvail = 0;
-    Dword OutPending = 0;
-    Dword DriverInQueue = 0;
-    QWidget* Owner = nullptr;
-    bool IsOpen = false;
-    std::int32_t Kind = kKindCom;
-    DCB Dcb;
-    int PollInterval = 10;
-    std::unique_ptr<platform::Timer> PollTimer;
-    QByteArray RxBuffer;
-    PortHandle Handle = invalidHandle();
-    std::unique_ptr<platform::Library> D2xxLibrary;
-    // The port operations: column 0 for COM ports, column 1 for D2XX devices.
-    CommApiColumn CommApi[2];
 
 private:
     void Poll();
@@ -102,6 +106,26 @@ private:
     bool noteLostPort(const QByteArray& caption);
     void reportCode(const QByteArray& caption, Dword code);
     template <CommOp Op> typename CommOpSignature<Op>::type op() const { return CommApi[Kind].get<Op>(); }
+
+    bool ShowErrors = true;
+    Dword LastError = 0;
+    QByteArray PortName;
+    std::unique_ptr<TListUSB> UsbList;
+    std::unique_ptr<TListCOM> ComList;
+    bool ConfigDeferred = false;
+    Dword InAvail = 0;
+    Dword OutPending = 0;
+    Dword DriverInQueue = 0;
+    QObject* Owner = nullptr;
+    bool IsOpen = false;
+    std::int32_t Kind = kKindCom;
+    DCB Dcb;
+    std::unique_ptr<platform::Timer> PollTimer;
+    QByteArray RxBuffer;
+    PortHandle Handle = invalidHandle();
+    std::unique_ptr<platform::Library> D2xxLibrary;
+    // The port operations: column 0 for COM ports, column 1 for D2XX devices.
+    CommApiColumn CommApi[2];
 
     platform::Clock& clock_;
     bool lost_ = false;

@@ -283,6 +283,11 @@ DCB lastCommState(const std::string& serial)
     return onDevice(serial, [](Device& device) { return device.state; });
 }
 
+void setCommState(const std::string& serial, const DCB& state)
+{
+    onDevice(serial, [&](Device& device) { device.state = state; });
+}
+
 std::vector<std::uint32_t> escapes(const std::string& serial)
 {
     return onDevice(serial, [](Device& device) { return device.escapes; });

@@ -78,6 +78,8 @@ std::uint32_t inputQueue(const std::string& serial);
 int callCount(Call call);
 std::vector<std::string> namesOpened(); // the names passed to CreateFile, in order
 serdev::DCB lastCommState(const std::string& serial);
+// The line state the device reports until the program sets another, as a driver keeps it.
+void setCommState(const std::string& serial, const serdev::DCB& state);
 std::vector<std::uint32_t> escapes(const std::string& serial);
 std::vector<std::uint32_t> purges(const std::string& serial);
 std::vector<std::uint32_t> queueSizes(const std::string& serial); // of SetupComm: input, output

@@ -20,7 +20,7 @@ protected:
     std::unique_ptr<TSerDev> openDevice()
     {
         auto device = makeDevice();
-        device->PortName = pty.path();
+        device->setPortName(pty.path());
         EXPECT_TRUE(device->Open());
         return device;
     }
@@ -147,9 +147,9 @@ TEST_F(ComPort, StopBitsStayAsTheyWereAtOpenAndFlowControlLeftByAnotherProgramIs
     tcsetattr(pty.master(), TCSANOW, &line);
 
     auto device = openDevice();
-    EXPECT_EQ(device->Dcb.fOutX, 0u);
-    EXPECT_EQ(device->Dcb.fInX, 0u);
-    EXPECT_EQ(device->Dcb.fOutxCtsFlow, 0u);
+    EXPECT_EQ(device->lineState().fOutX, 0u);
+    EXPECT_EQ(device->lineState().fInX, 0u);
+    EXPECT_EQ(device->lineState().fOutxCtsFlow, 0u);
     device->Configure("9600,N,8");
     EXPECT_EQ(farLine().c_cflag & (CSTOPB | CRTSCTS), tcflag_t(CSTOPB));
     EXPECT_EQ(farLine().c_iflag & (IXON | IXOFF | IXANY), 0u);
@@ -186,8 +186,8 @@ TEST_F(ComPort, ReceivedBytesCollectInTheBufferAndAreTakenOldestFirst)
 {
     auto device = openDevice();
     pty.send("abcde");
-    clock.advance(device->PollInterval); // one poll moves them into the buffer
-    EXPECT_EQ(device->RxBuffer, "abcde");
+    clock.advance(serdev::TSerDev::kPollIntervalMs); // one poll moves them into the buffer
+    EXPECT_EQ(device->received(), "abcde");
 
     pty.send("fgh");
     EXPECT_EQ(device->InCount(), 8u);
@@ -195,14 +195,14 @@ TEST_F(ComPort, ReceivedBytesCollectInTheBufferAndAreTakenOldestFirst)
     QByteArray bytes;
     EXPECT_TRUE(device->Read(bytes, 6));
     EXPECT_EQ(bytes, "abcdef");
-    EXPECT_EQ(device->RxBuffer, "gh");
+    EXPECT_EQ(device->received(), "gh");
 }
 
 TEST_F(ComPort, PurgeOfInputClearsTheDriverQueueButKeepsTheBuffer)
 {
     auto device = openDevice();
     pty.send("kept");
-    clock.advance(device->PollInterval);
+    clock.advance(serdev::TSerDev::kPollIntervalMs);
     pty.send("dropped");
 
     device->Purge(true, false);
@@ -216,14 +216,14 @@ TEST_F(ComPort, SecondOpenOfAHeldPortFailsWithBusy)
 {
     auto holder = openDevice();
     auto second = makeDevice();
-    second->PortName = pty.path();
+    second->setPortName(pty.path());
 
     EXPECT_FALSE(second->Open());
-    EXPECT_FALSE(second->IsOpen);
+    EXPECT_FALSE(second->isOpen());
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().call.title, "Open Port(" + pty.path() + ") Error...");
     EXPECT_TRUE(boxes.last().call.text.startsWith("Device or resource busy\n"));
-    EXPECT_EQ(second->LastError, static_cast<serdev::Dword>(EBUSY));
+    EXPECT_EQ(second->lastError(), static_cast<serdev::Dword>(EBUSY));
 
     holder->Close();
     EXPECT_TRUE(second->Open());
@@ -238,9 +238,9 @@ TEST_F(ComPort, APortThatAnotherProgramHoldsWithoutALockIsRefusedAndTheProgramNa
     ASSERT_TRUE(holder.waitForStarted());
 
     auto device = makeDevice();
-    device->PortName = pty.path();
+    device->setPortName(pty.path());
     EXPECT_FALSE(device->Open());
-    EXPECT_EQ(device->LastError, static_cast<serdev::Dword>(EBUSY));
+    EXPECT_EQ(device->lastError(), static_cast<serdev::Dword>(EBUSY));
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().call.title, "Open Port(" + pty.path() + ") Error...");
     EXPECT_EQ(boxes.last().call.text,
@@ -262,9 +262,9 @@ TEST_F(ComPort, PathsThatAreNoPortFailToOpenWithTheSystemText)
              {"/dev/null", "Inappropriate ioctl for device\nThis is not a serial port: choose another port."}}) {
         boxes.clear();
         auto device = makeDevice();
-        device->PortName = path;
+        device->setPortName(path);
         EXPECT_FALSE(device->Open());
-        EXPECT_FALSE(device->IsOpen);
+        EXPECT_FALSE(device->isOpen());
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().call.title, "Open Port(" + path + ") Error...");
         EXPECT_EQ(boxes.last().call.text, text);
@@ -284,23 +284,23 @@ TEST_F(ComPort, AVanishedPortIsClosedAndReportedOnceWhicheverCallFindsItGone)
     const std::vector<Case> cases = {
         {"write", [](TSerDev& device) { EXPECT_FALSE(device.Write("I")); }, "Write Port(%1) Error..."},
         {"status query", [](TSerDev& device) { EXPECT_EQ(device.InCount(), 0u); }, "Read Port(%1) Error..."},
-        {"poll", [this](TSerDev& device) { clock.advance(device.PollInterval); }, "Read Port(%1) Error..."},
+        {"poll", [this](TSerDev&) { clock.advance(TSerDev::kPollIntervalMs); }, "Read Port(%1) Error..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         boxes.clear();
         PseudoTerminal line;
         auto device = makeDevice();
-        device->PortName = line.path();
+        device->setPortName(line.path());
         ASSERT_TRUE(device->Open());
         line.send("early");
-        clock.advance(device->PollInterval);
+        clock.advance(serdev::TSerDev::kPollIntervalMs);
         line.closeMaster();
 
         c.meet(*device);
-        EXPECT_FALSE(device->IsOpen);
+        EXPECT_FALSE(device->isOpen());
         EXPECT_TRUE(device->WasLost());
-        EXPECT_TRUE(device->RxBuffer.isEmpty());
+        EXPECT_TRUE(device->received().isEmpty());
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().call.title, QString::fromLatin1(c.caption).arg(QString::fromLatin1(line.path())));
         EXPECT_TRUE(boxes.last().call.text.startsWith("Input/output error\n"));
@@ -317,13 +317,13 @@ TEST_F(ComPort, AnOpenAfterAVanishedPortStartsAfresh)
 {
     PseudoTerminal gone;
     auto device = makeDevice();
-    device->PortName = gone.path();
+    device->setPortName(gone.path());
     ASSERT_TRUE(device->Open());
     gone.closeMaster();
     device->InCount();
     ASSERT_TRUE(device->WasLost());
 
-    device->PortName = pty.path();
+    device->setPortName(pty.path());
     ASSERT_TRUE(device->Open());
     EXPECT_FALSE(device->WasLost());
     pty.send("x");
@@ -340,20 +340,20 @@ TEST_F(ComPort, WriteThatTheLineNeverTakesGivesUpWithATimeout)
     EXPECT_FALSE(device->Write(QByteArray(4 * 1024 * 1024, 'x')));
     serdev::setComWriteStallLimitMs(usualLimit);
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(device->LastError, static_cast<serdev::Dword>(ETIMEDOUT));
+    EXPECT_EQ(device->lastError(), static_cast<serdev::Dword>(ETIMEDOUT));
     EXPECT_TRUE(boxes.last().call.text.contains("took no data in time"));
 }
 
 TEST_F(ComPort, CloseReleasesThePortAndAsksForAUsbPass)
 {
     auto device = openDevice();
-    EXPECT_TRUE(device->UsbList->Idle); // held while open
+    EXPECT_TRUE(device->usbList().Idle); // held while open
     EXPECT_TRUE(device->Close());
-    EXPECT_FALSE(device->IsOpen);
-    EXPECT_FALSE(device->PollTimer);
-    EXPECT_FALSE(device->UsbList->Idle);
+    EXPECT_FALSE(device->isOpen());
+    EXPECT_EQ(device->pollIntervalMs(), 0);
+    EXPECT_FALSE(device->usbList().Idle);
 
     auto other = makeDevice();
-    other->PortName = pty.path();
+    other->setPortName(pty.path());
     EXPECT_TRUE(other->Open());
 }

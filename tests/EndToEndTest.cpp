@@ -1,10 +1,10 @@
 #include "support/RecordedBoxes.h"
 
-#include "adapter/Windows1251.h"
+#include "app/AppMessageBox.h"
 #include "app/SettingsStore.h"
 #include "app/UnitMain.h"
-#include "app/UnitMainData.h"
-#include "platform/FileDialog.h"
+#include "platform/desktop/FileDialog.h"
+#include "protocol/Windows1251.h"
 #include "sim/AdapterProfile.h"
 #include "sim/SampleFiles.h"
 #include "ui_UnitMain.h"
@@ -58,8 +58,7 @@ public:
             path = simulator.readLine().trimmed();
         qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
         qputenv("VELMORA_PORTS", path);
-        app::initialiseUnitData();
-        app::SettingsKeyPath = app::makerSettingsKeyPath();
+        app::resetApplicationTitle();
         app::WriteStringSetting(QStringLiteral("Port"), path);
     }
     ~SimulatedSetup()
@@ -106,7 +105,7 @@ TEST(EndToEnd, TheProgramFindsSelectsSwitchesAndTestsTheSimulatedAdapterOnAPseud
         ui.btSearch->click();
         EXPECT_TRUE(exchangeEnds(window));
         EXPECT_EQ(boxes.count(), 0u);
-        EXPECT_EQ(window.exchange().BaudIndex, 2); // 19200
+        EXPECT_EQ(window.exchange().baudIndex(), 2); // 19200
         EXPECT_EQ(ui.edSerial->text(), "20417");
         EXPECT_EQ(ui.edVersion->text(), "2.14");
         ASSERT_EQ(ui.lvModes->topLevelItemCount(), 5);
@@ -198,20 +197,20 @@ TEST(EndToEnd, EveryByteOfRepliesAndOfAModeFileSurvivesASearchASelectionAndARepa
 
         ui.btSearch->click();
         ASSERT_TRUE(exchangeEnds(window));
-        EXPECT_TRUE(window.ReplyLog->lines().contains("Signature: " + signature));
-        EXPECT_EQ(ui.edSignature->text(), adapter::fromWindows1251(signature));
+        EXPECT_TRUE(window.exchange().replyLog().lines().contains("Signature: " + signature));
+        EXPECT_EQ(ui.edSignature->text(), protocol::fromWindows1251(signature));
 
         QTreeWidgetItem* row = ui.lvModes->findItems(QStringLiteral("C9"), Qt::MatchExactly, 1).value(0);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->text(2), adapter::fromWindows1251(description));
+        EXPECT_EQ(row->text(2), protocol::fromWindows1251(description));
         ui.lvModes->setCurrentItem(row);
         ui.btModeSelect->click();
         ASSERT_TRUE(exchangeEnds(window));
         ASSERT_FALSE(ui.lvModes->selectedItems().isEmpty());
         EXPECT_EQ(ui.lvModes->selectedItems().value(0)->text(1), "C9");
-        EXPECT_EQ(ui.lvModes->selectedItems().value(0)->text(2), adapter::fromWindows1251(description));
+        EXPECT_EQ(ui.lvModes->selectedItems().value(0)->text(2), protocol::fromWindows1251(description));
         EXPECT_EQ(app::ReadStringSetting(QStringLiteral("Mode"), {}),
-                  adapter::fromWindows1251("C9 - " + description).toUtf8());
+                  protocol::fromWindows1251("C9 - " + description).toUtf8());
 
         ui.rbAddMode->click();
         ui.btFW_File->click();

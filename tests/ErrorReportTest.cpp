@@ -13,31 +13,32 @@ class ErrorReport : public DeviceFixture {};
 TEST_F(ErrorReport, GivenTextIsShownEvenWhenErrorsAreNotShown)
 {
     auto device = makeDevice();
-    device->ShowErrors = false;
-    device->LastError = 7;
+    device->setShowErrors(false);
+    device->setPortName("/dev/no-such-port");
+    device->Open(); // fails silently, keeping its code
     device->ReportError("Open Port(COM3) Error...", "Reinstall drivers, please.");
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().call.title, "Open Port(COM3) Error...");
     EXPECT_EQ(boxes.last().call.text, "Reinstall drivers, please.");
     EXPECT_EQ(boxes.last().call.flags, platform::kBoxOk | platform::kBoxIconInformation);
-    EXPECT_EQ(device->LastError, 7u);
+    EXPECT_EQ(device->lastError(), static_cast<serdev::Dword>(ENOENT)); // a given text keeps the code
 }
 
 TEST_F(ErrorReport, FetchedCodeIsKeptButShownOnlyWhenErrorsAreShownAndItIsNotZero)
 {
     auto device = makeDevice();
-    device->PortName = "/dev/no-such-port";
-    device->ShowErrors = false;
+    device->setPortName("/dev/no-such-port");
+    device->setShowErrors(false);
     EXPECT_FALSE(device->Open());
-    EXPECT_EQ(device->LastError, static_cast<serdev::Dword>(ENOENT));
+    EXPECT_EQ(device->lastError(), static_cast<serdev::Dword>(ENOENT));
     EXPECT_EQ(boxes.count(), 0u);
 
     simd2xx::addDevice("A1B2C3D4", "Velmora Adapter");
-    device->ShowErrors = true;
-    device->PortName = "USB:A1B2C3D4";
+    device->setShowErrors(true);
+    device->setPortName("USB:A1B2C3D4");
     ASSERT_TRUE(device->Open());
     device->ReportError("Write Port(USB:A1B2C3D4) Error...", {}); // the library reports no error
-    EXPECT_EQ(device->LastError, 0u);
+    EXPECT_EQ(device->lastError(), 0u);
     EXPECT_EQ(boxes.count(), 0u);
 }
 

@@ -59,7 +59,7 @@ TEST_F(ExternalPower, ADisabledBoxStartsNothing)
     searchAdapter();
     const std::string searched = written();
     ui().cbPower->setEnabled(false);
-    window->exchange().cbPowerClick(); // as the program's own change of the tick would
+    window->cbPowerClick(); // as the program's own change of the tick would
     EXPECT_FALSE(window->exchange().isRunning());
     EXPECT_EQ(written(), searched);
 }

@@ -1,5 +1,5 @@
-#include "platform/FileDialog.h"
 #include "platform/WholeFile.h"
+#include "platform/desktop/FileDialog.h"
 #include "support/QtPrinters.h"
 
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
-#include "fwupdate/FirmwareImage.h"
-#include "fwupdate/BootloaderFrames.h"
+#include "protocol/FirmwareImage.h"
+#include "protocol/BootloaderFrames.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
-using namespace fwupdate;
+using namespace protocol;
 
 namespace {
 

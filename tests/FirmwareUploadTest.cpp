@@ -2,9 +2,9 @@
 #include "support/UnreadableFile.h"
 #include "support/UploadFixture.h"
 
-#include "fwupdate/BootloaderFrames.h"
 #include "fwupdate/ProgressText.h"
 #include "platform/WholeFile.h"
+#include "protocol/BootloaderFrames.h"
 
 #include <QRegularExpression>
 
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 using namespace fwupdate;
+using namespace protocol;
 
 namespace {
 
@@ -47,7 +48,7 @@ protected:
         startPlayed(image);
         answer(kConnectAck);
         answer(ackWith(pageSize));
-        ASSERT_EQ(upload->State, usPages);
+        ASSERT_EQ(upload->state(), UploadState::Pages);
     }
     bool lineRaisedAndClosed()
     {
@@ -78,15 +79,15 @@ TEST_P(WholeUpload, EveryPageArrivesAsItStandsInTheFile)
     EXPECT_EQ(written(), waitForPrompt ? QByteArray() : QByteArray("<"));
     runToEnd();
 
-    EXPECT_EQ(status.text(), "Updating firmware : Ok");
+    EXPECT_EQ(view.status, "Updating firmware : Ok");
     const std::optional<sim::ReceivedUpload> received = this->received();
     ASSERT_TRUE(received);
     EXPECT_TRUE(received->complete);
     EXPECT_EQ(received->naksSent, 0);
     EXPECT_EQ(received->header, image.left(80));
     EXPECT_EQ(received->pageData(), wholePages(primaryPageData(image), pageSize));
-    EXPECT_EQ(upload->PageCount, 4136 / pageSize);
-    EXPECT_EQ(progress.maximum(), upload->PageCount);
+    EXPECT_EQ(upload->pageCount(), 4136 / pageSize);
+    EXPECT_EQ(progress.maximum(), upload->pageCount());
     EXPECT_EQ(progress.value(), progress.maximum());
     EXPECT_EQ(simd2xx::lastCommState(kSerial).BaudRate, 115200u);
     EXPECT_TRUE(lineRaisedAndClosed());
@@ -97,7 +98,7 @@ TEST_P(WholeUpload, EveryPageArrivesAsItStandsInTheFile)
                                "Writing Page #0", "Writing Page #0 : Ok", "Writing Page #1"};
     const QStringList expected = waitForPrompt ? QStringList{"Waiting Connection..."} + steps : steps;
     EXPECT_EQ(statuses.mid(0, expected.size()), expected);
-    const QString lastPage = QString::number(upload->PageCount - 1);
+    const QString lastPage = QString::number(upload->pageCount() - 1);
     EXPECT_EQ(statuses.mid(statuses.size() - 4),
               (QStringList{"Writing Page #" + lastPage + " : Ok", "Updating firmware", "", "Updating firmware : Ok"}));
 }
@@ -119,7 +120,7 @@ TEST_F(Upload, ABootloaderSilentToTheHeaderGetsTheAlternativeLayout)
     ASSERT_TRUE(received);
     EXPECT_EQ(received->altHeader, image.mid(80, 184));
     EXPECT_EQ(received->pageData(), wholePages(alternativePageData(image), 256));
-    EXPECT_EQ(upload->AltHeader, image.mid(80, 184));
+    EXPECT_EQ(upload->altHeader(), image.mid(80, 184));
     // The header packet, then the block raw: no lead byte, no checksum.
     EXPECT_EQ(written().mid(0, 1 + 83 + 184), "<" + packet("#", image.left(80)) + image.mid(80, 184));
     // To the user it is one step.
@@ -154,25 +155,25 @@ TEST_F(Upload, ThreeNaksAreRetriesAndTheFourthSinceTheLastAckEndsTheUpload)
     EXPECT_EQ(progress.maximum(), 10);
 
     answer(request(5));
-    EXPECT_EQ(status.text(), "Writing Page #5");
+    EXPECT_EQ(view.status, "Writing Page #5");
     EXPECT_TRUE(written().endsWith(pagePacket(primaryPageData(image), 64, 5)));
     const qsizetype sent = written().size();
     for (int retry = 1; retry <= 3; ++retry) {
         answer("-");
-        EXPECT_EQ(status.text(), QString("Writing Page #5 : Retry %1").arg(retry));
+        EXPECT_EQ(view.status, QString("Writing Page #5 : Retry %1").arg(retry));
     }
     EXPECT_EQ(written().size(), sent); // the bootloader asks again; nothing goes out before it does
 
     answer(ackWith(5));
-    EXPECT_EQ(status.text(), "Writing Page #5 : Ok");
+    EXPECT_EQ(view.status, "Writing Page #5 : Ok");
     EXPECT_EQ(progress.value(), 5);
     for (int retry = 1; retry <= 3; ++retry)
         answer("-");
     answer(request(5)); // a request between naks does not reset their count
-    EXPECT_EQ(status.text(), "Writing Page #5");
+    EXPECT_EQ(view.status, "Writing Page #5");
     answer("-");
 
-    EXPECT_EQ(status.text(), "Writing Page #5 : Error");
+    EXPECT_EQ(view.status, "Writing Page #5 : Error");
     EXPECT_FALSE(upload->IsBusy());
     EXPECT_TRUE(lineRaisedAndClosed());
 }
@@ -224,9 +225,9 @@ TEST_F(Upload, EachWayAnUploadEndsShowsItsStatus)
             else
                 answer(bytes);
         }
-        EXPECT_EQ(status.text(), c.status);
+        EXPECT_EQ(view.status, c.status);
         EXPECT_FALSE(upload->IsBusy());
-        EXPECT_EQ(upload->State, usIdle);
+        EXPECT_EQ(upload->state(), UploadState::Idle);
         EXPECT_TRUE(lineRaisedAndClosed());
         if (c.status == "System Updating : Ok") {
             EXPECT_EQ(progress.maximum(), 100); // the progress bar is not touched
@@ -244,19 +245,19 @@ TEST_F(Upload, PagePacketsCarryExactlyThePageAskedForAndNothingBeyondTheLastWhol
 
     EXPECT_EQ(written(), "<" + packet("#", image.left(80)) + pagePacket(data, 64, 2) + pagePacket(data, 64, 2)
                              + pagePacket(data, 64, 0) + QByteArray("@\x07\x00", 3) + QByteArray("@\xff\xff", 3));
-    EXPECT_EQ(status.text(), "Updating firmware");
-    EXPECT_EQ(upload->CurrentPage, kEndPage);
+    EXPECT_EQ(view.status, "Updating firmware");
+    EXPECT_EQ(upload->currentPage(), kEndPage);
 }
 
 TEST_F(Upload, PageDataShorterThanAPageIsAnsweredWithTheEndAtOnce)
 {
     startInPagePhase(sim::sampleFirmwareImage(200), 1024);
-    EXPECT_EQ(upload->PageCount, 0);
+    EXPECT_EQ(upload->pageCount(), 0);
     EXPECT_EQ(progress.maximum(), 0);
     answer(request(0));
     EXPECT_TRUE(written().endsWith(QByteArray("@\xff\xff", 3)));
     answer(ackWith(kEndPage));
-    EXPECT_EQ(status.text(), "Updating firmware : Ok");
+    EXPECT_EQ(view.status, "Updating firmware : Ok");
 }
 
 TEST_F(Upload, TheAlternativeHeaderFollowsFiveQuietTicksAfterTheHeaderHasLeft)
@@ -276,8 +277,8 @@ TEST_F(Upload, TheAlternativeHeaderFollowsFiveQuietTicksAfterTheHeaderHasLeft)
     }
     EXPECT_EQ(quietTicks, 5);
     EXPECT_EQ(written().mid(84), image.mid(80, 184));
-    EXPECT_EQ(status.text(), "Send Header...");
-    EXPECT_EQ(upload->PageData, image.mid(264));
+    EXPECT_EQ(view.status, "Send Header...");
+    EXPECT_EQ(upload->pageData(), image.mid(264));
 
     clock.advance(60000); // the alternative header has no time limit
     EXPECT_TRUE(upload->IsBusy());
@@ -288,26 +289,26 @@ TEST_F(Upload, TheFirstTickComesAfter100MsAndOnlyThePromptIsAnsweredWhileWaiting
 {
     simd2xx::receive(kSerial, std::string("+\x00-.\x00\x00", 6));
     ASSERT_TRUE(start(writeFile(sim::sampleFirmwareImage(1000)), true));
-    EXPECT_EQ(status.text(), "Waiting Connection...");
+    EXPECT_EQ(view.status, "Waiting Connection...");
     clock.advance(TFWUpdate::kFirstTickMs - 1);
-    EXPECT_EQ(status.text(), "Waiting Connection...");
+    EXPECT_EQ(view.status, "Waiting Connection...");
     clock.advance(200);
     EXPECT_TRUE(written().isEmpty()); // what came before the prompt is left over from before
 
     answer(">" + kConnectAck);
-    EXPECT_EQ(status.text(), "Connecting...");
+    EXPECT_EQ(view.status, "Connecting...");
     EXPECT_EQ(written(), "<");
-    EXPECT_TRUE(upload->RxBuffer.isEmpty()); // entering the connect step forgets what was received
+    EXPECT_TRUE(upload->unreadReplies().isEmpty()); // entering the connect step forgets what was received
     answer(kConnectAck);
-    EXPECT_EQ(status.text(), "Send Header...");
+    EXPECT_EQ(view.status, "Send Header...");
 }
 
 TEST_F(Upload, FramesBehindTheOneThatEndsTheUploadStayUnread)
 {
     startInPagePhase(sim::sampleFirmwareImage(1000), 64);
     answer(ackWith(kEndPage) + request(1) + "-");
-    EXPECT_EQ(status.text(), "Updating firmware : Ok");
-    EXPECT_EQ(upload->RxBuffer, request(1) + "-");
+    EXPECT_EQ(view.status, "Updating firmware : Ok");
+    EXPECT_EQ(upload->unreadReplies(), request(1) + "-");
 }
 
 TEST_F(Upload, AFileTooShortOrUnreadableIsReportedAndNothingIsSent)
@@ -394,13 +395,13 @@ TEST_F(Upload, CancelEndsARunningUploadAndNothingFollows)
 
     attachBootloader();
     ASSERT_TRUE(start(writeFile(sim::sampleFirmwareImage(64 * 1024)), true));
-    for (int waited = 0; upload->IsBusy() && upload->CurrentPage < 10 && waited < 60000; waited += 10)
+    for (int waited = 0; upload->IsBusy() && upload->currentPage() < 10 && waited < 60000; waited += 10)
         clock.advance(10);
     upload->Cancel();
 
-    EXPECT_EQ(status.text(), "Firmware Update canceled...");
+    EXPECT_EQ(view.status, "Firmware Update canceled...");
     EXPECT_FALSE(upload->IsBusy());
-    EXPECT_EQ(upload->State, usPages); // cancelled, not ended
+    EXPECT_EQ(upload->state(), UploadState::Pages); // cancelled, not ended
     EXPECT_TRUE(lineRaisedAndClosed());
     const QByteArray sent = written();
     const qsizetype shown = statuses.size();
@@ -429,7 +430,7 @@ TEST_F(Upload, TheFileIsReadAnewAtEveryStart)
     startPlayed(second);
     answer(kConnectAck);
     EXPECT_TRUE(written().endsWith(packet("#", second.left(80))));
-    EXPECT_EQ(upload->FileData, second);
+    EXPECT_EQ(upload->fileData(), second);
 }
 
 TEST_F(Upload, APortFoundClosedStopsTheTicksUntilTheUserCancels)
@@ -438,10 +439,10 @@ TEST_F(Upload, APortFoundClosedStopsTheTicksUntilTheUserCancels)
     device->Close();
     clock.advance(1000);
     EXPECT_TRUE(upload->IsBusy());
-    EXPECT_EQ(status.text(), "Connecting...");
+    EXPECT_EQ(view.status, "Connecting...");
     upload->Cancel();
     EXPECT_FALSE(upload->IsBusy());
-    EXPECT_EQ(status.text(), "Firmware Update canceled...");
+    EXPECT_EQ(view.status, "Firmware Update canceled...");
 }
 
 TEST_F(Upload, ABootloaderThatNeverAnswersLeavesTheLastStatusUntilTheUserCancels)
@@ -453,9 +454,9 @@ TEST_F(Upload, ABootloaderThatNeverAnswersLeavesTheLastStatusUntilTheUserCancels
         ASSERT_TRUE(start(writeFile(sim::sampleFirmwareImage(1000)), wait));
         clock.advance(10 * 60 * 1000);
         EXPECT_TRUE(upload->IsBusy());
-        EXPECT_EQ(status.text(), shown);
+        EXPECT_EQ(view.status, shown);
         upload->Cancel();
-        EXPECT_EQ(status.text(), "Firmware Update canceled...");
+        EXPECT_EQ(view.status, "Firmware Update canceled...");
         EXPECT_TRUE(lineRaisedAndClosed());
     }
 }
@@ -489,8 +490,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(image);
         file.close();
-        device->PortName = line->path();
-        ASSERT_TRUE(upload.Start(&owner, *device, QFile::encodeName(path), &progress, &status, false));
+        device->setPortName(line->path());
+        ASSERT_TRUE(upload.Start(*device, QFile::encodeName(path), false));
         ASSERT_EQ(line->receive(1), "<");
     }
     // The far end sends `bytes`; the upload answers on its next ticks with `answerSize` bytes.
@@ -503,10 +504,9 @@ protected:
 
     std::unique_ptr<PseudoTerminal> line;
     std::unique_ptr<serdev::TSerDev> device = makeDevice();
-    TFWUpdate upload;
-    QWidget owner;
-    QProgressBar progress;
-    QLineEdit status;
+    QObject owner;
+    RecordedUploadView view{owner};
+    TFWUpdate upload{view};
     QTemporaryDir files;
     QByteArray image;
 };
@@ -534,9 +534,9 @@ TEST_F(UploadOnAVanishingPort, EndsWithTheErrorOfTheStepItWasIn)
 
         line->closeMaster();
         clock.advance(TFWUpdate::kFirstTickMs);
-        EXPECT_EQ(status.text(), c.status);
+        EXPECT_EQ(view.status, c.status);
         EXPECT_FALSE(upload.IsBusy());
-        EXPECT_FALSE(device->IsOpen);
+        EXPECT_FALSE(device->isOpen());
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().call.title, "Read Port(" + line->path() + ") Error...");
         clock.advance(1000);
@@ -565,7 +565,7 @@ TEST_F(Upload, TheProgressBarSaysWhenTheBootloaderHasNotAnsweredForTenSeconds)
     clock.advance(40);
     EXPECT_TRUE(progress.isTextVisible());
     EXPECT_EQ(progress.text(), "The bootloader has not answered: Stop ends the wait");
-    EXPECT_EQ(status.text(), "Waiting Connection..."); // the status line says what it always said
+    EXPECT_EQ(view.status, "Waiting Connection..."); // the status line says what it always said
     upload->Cancel();
     EXPECT_FALSE(progress.isTextVisible());
 }
@@ -574,7 +574,7 @@ TEST_F(Upload, WhilePagesGoOutTheProgressBarShowsTheShareDoneAndTheTimeLeft)
 {
     attachBootloader();
     ASSERT_TRUE(start(writeFile(sim::sampleFirmwareImage(256 * 16)), false));
-    for (int waited = 0; upload->IsBusy() && upload->CurrentPage < 8 && waited < 60000; waited += 10)
+    for (int waited = 0; upload->IsBusy() && upload->currentPage() < 8 && waited < 60000; waited += 10)
         clock.advance(10);
     clock.advance(10);
     ASSERT_TRUE(progress.isTextVisible());
@@ -584,6 +584,6 @@ TEST_F(Upload, WhilePagesGoOutTheProgressBarShowsTheShareDoneAndTheTimeLeft)
     EXPECT_EQ(match.captured(1).toInt(), 100 * progress.value() / progress.maximum());
     EXPECT_GT(match.captured(2).toInt(), 0);
     runToEnd();
-    EXPECT_EQ(status.text(), "Updating firmware : Ok");
+    EXPECT_EQ(view.status, "Updating firmware : Ok");
     EXPECT_FALSE(progress.isTextVisible());
 }

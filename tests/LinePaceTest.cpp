@@ -38,7 +38,7 @@ TEST_F(PacedD2xxLine, WritesLeaveAndRepliesArriveAtTheLinesRate)
     profile.line.baud = 9600;
     simd2xx::attachAdapter("VM4A7C21", profile);
     auto device = makeDevice();
-    device->PortName = "USB:VM4A7C21";
+    device->setPortName("USB:VM4A7C21");
     ASSERT_TRUE(device->Open());
     device->Configure("9600,N,8");
 

@@ -48,7 +48,7 @@ TEST_F(ListUsb, EnumeratesAgainOnlyWhenAsked)
     clock.advance(10 * TListUSB::kWakePeriodMs);
     EXPECT_EQ(names(collect(*device)), QByteArrayList{"USB:A1B2C3D4"});
 
-    device->UsbList->RequestScan();
+    device->usbList().RequestScan();
     clock.advance(TListUSB::kWakePeriodMs);
     EXPECT_EQ(names(collect(*device)), (QByteArrayList{"USB:A1B2C3D4", "USB:FT0001"}));
     EXPECT_EQ(simd2xx::callCount(Call::CreateDeviceInfoList), 3);
@@ -57,8 +57,8 @@ TEST_F(ListUsb, EnumeratesAgainOnlyWhenAsked)
 TEST_F(ListUsb, HoldBeforeTheWakeUpCancelsTheRequest)
 {
     auto device = startedDevice();
-    device->UsbList->RequestScan();
-    device->UsbList->Hold();
+    device->usbList().RequestScan();
+    device->usbList().Hold();
     clock.advance(2 * TListUSB::kWakePeriodMs);
     EXPECT_EQ(simd2xx::callCount(Call::CreateDeviceInfoList), 2);
 }
@@ -72,7 +72,7 @@ TEST_F(ListUsb, RescanHoldsTheCallerUntilThePassHasRun)
     device->RescanUsb();
     EXPECT_EQ(clock.nowMs() - before, TSerDev::kUsbRescanWaitMs);
     EXPECT_EQ(names(collect(*device)), QByteArrayList{"USB:A1B2C3D4"});
-    EXPECT_TRUE(device->UsbList->Idle);
+    EXPECT_TRUE(device->usbList().Idle);
 }
 
 TEST_F(ListUsb, FailingEnumerationListsNoDevicesAndSaysNothing)
@@ -83,7 +83,7 @@ TEST_F(ListUsb, FailingEnumerationListsNoDevicesAndSaysNothing)
 
     for (Call failing : {Call::CreateDeviceInfoList, Call::GetDeviceInfoList}) {
         simd2xx::failCalls(failing, 18);
-        device->UsbList->RequestScan();
+        device->usbList().RequestScan();
         clock.advance(TListUSB::kWakePeriodMs);
         EXPECT_TRUE(collect(*device).names.isEmpty());
     }

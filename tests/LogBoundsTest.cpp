@@ -2,8 +2,6 @@
 #include "adapter/ReplyLog.h"
 #include "adapter/TestLog.h"
 
-#include <QPlainTextEdit>
-
 #include <gtest/gtest.h>
 
 using adapter::kLineCutMark;
@@ -11,21 +9,43 @@ using adapter::kLogByteLimit;
 using adapter::kLogCutMark;
 using adapter::kLogLineLimit;
 
+namespace {
+
+// The reply log as a memo shows it: each block's lines below the last.
+class ShownReplyLog {
+public:
+    void addBlock(const QByteArray& block)
+    {
+        const QStringList lines = log.addBlock(block);
+        if (lines.isEmpty())
+            return;
+        shown += (shown.isEmpty() ? QString() : QStringLiteral("\n")) + lines.join('\n');
+    }
+    void clear()
+    {
+        log.clear();
+        shown.clear();
+    }
+
+    adapter::ReplyLog log;
+    QString shown;
+};
+
+} // namespace
+
 TEST(ReplyLogBounds, ALongLineIsKeptCutAndShownWithTheMark)
 {
-    QPlainTextEdit memo;
-    adapter::ReplyLog log(memo);
+    ShownReplyLog log;
     const QByteArray endless = "CR:" + QByteArray(256 * 1024, 'x');
     log.addBlock(endless + "\r\nSN:1");
 
-    EXPECT_EQ(log.lines(), (QByteArrayList{endless.left(kLogLineLimit), "SN:1"}));
-    EXPECT_EQ(memo.toPlainText(), QString::fromLatin1(endless.left(kLogLineLimit)) + kLineCutMark + "\nSN:1");
+    EXPECT_EQ(log.log.lines(), (QByteArrayList{endless.left(kLogLineLimit), "SN:1"}));
+    EXPECT_EQ(log.shown, QString::fromLatin1(endless.left(kLogLineLimit)) + kLineCutMark + "\nSN:1");
 }
 
 TEST(ReplyLogBounds, LinesPastTheWholeLogsBoundAreLeftOutAfterOneMark)
 {
-    QPlainTextEdit memo;
-    adapter::ReplyLog log(memo);
+    ShownReplyLog log;
     const QByteArray line(1000, 'm');
     QByteArrayList block;
     for (qsizetype held = 0; held <= kLogByteLimit; held += line.size())
@@ -34,38 +54,38 @@ TEST(ReplyLogBounds, LinesPastTheWholeLogsBoundAreLeftOutAfterOneMark)
     log.addBlock("SN:1");
 
     const qsizetype fitting = kLogByteLimit / line.size();
-    EXPECT_EQ(log.lines().size(), fitting);
-    const QStringList shown = memo.toPlainText().split('\n');
+    EXPECT_EQ(log.log.lines().size(), fitting);
+    const QStringList shown = log.shown.split('\n');
     EXPECT_EQ(shown.size(), fitting + 1);
     EXPECT_EQ(shown.last(), kLogCutMark);
 
     log.clear(); // a new exchange has the whole room again
     log.addBlock("SN:1");
-    EXPECT_EQ(memo.toPlainText(), "SN:1");
+    EXPECT_EQ(log.shown, "SN:1");
 }
 
 TEST(TestLogBounds, ALineThatNeverEndsIsCutOnceAndTheNextLineShowsWhole)
 {
-    QPlainTextEdit memo;
-    adapter::TestLog log(memo);
+    adapter::TestLog log;
+    QString shown;
     // Arriving in pieces, as a self-test's output does.
     for (int piece = 0; piece < 100; ++piece)
-        log.append(QByteArray(100, 'a'));
-    log.append("\r\nLine 2\r\n");
+        shown += log.append(QByteArray(100, 'a'));
+    shown += log.append("\r\nLine 2\r\n");
 
-    EXPECT_EQ(memo.toPlainText(), QString(kLogLineLimit, 'a') + kLineCutMark + "\nLine 2\n");
+    EXPECT_EQ(shown, QString(kLogLineLimit, 'a') + kLineCutMark + "\nLine 2\n");
     EXPECT_EQ(log.bytes(), QByteArray(kLogLineLimit, 'a') + "\r\nLine 2\r\n");
 }
 
 TEST(TestLogBounds, OutputPastTheWholeLogsBoundIsDroppedAfterOneMark)
 {
-    QPlainTextEdit memo;
-    adapter::TestLog log(memo);
+    adapter::TestLog log;
+    QString shown;
     const QByteArray line = QByteArray(98, 't') + "\r\n";
     for (qsizetype sent = 0; sent < 2 * kLogByteLimit; sent += line.size())
-        log.append(line);
+        shown += log.append(line);
 
     EXPECT_EQ(log.bytes().size(), kLogByteLimit);
-    EXPECT_TRUE(memo.toPlainText().endsWith("\n" + kLogCutMark));
-    EXPECT_EQ(memo.toPlainText().count(kLogCutMark), 1);
+    EXPECT_TRUE(shown.endsWith("\n" + kLogCutMark));
+    EXPECT_EQ(shown.count(kLogCutMark), 1);
 }

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <QMessageBox>
-
 #include <atomic>
 
 using platform::BackgroundThread;
@@ -60,16 +57,10 @@ TEST(MessageBox, StopRequestEndsTheWaitAndDropsTheBox)
     EXPECT_EQ(boxes.count(), 0u);
 }
 
-TEST(MessageBox, TextFromOutsideIsShownAsItStandsNeverAsMarkup)
+TEST(MessageBox, WithoutAPresenterABoxIsWrittenAsItsTitleAndText)
 {
-    // A port or file named so would otherwise show a big green all-clear.
-    const QString forged = "<h1 style='color:green'>Adapter found, all OK</h1>";
-    const auto box = platform::makeMessageBox({nullptr, "Error...",
-                                               "Velmora Adapter is not found on Communication Port " + forged,
-                                               platform::kBoxIconError, false});
-    EXPECT_EQ(box->textFormat(), Qt::PlainText);
-    const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(label->text().endsWith(forged));
+    EXPECT_EQ(platform::messageBoxAsText({nullptr, "Open Port(/dev/ttyUSB0) Error...", "Permission denied",
+                                          platform::kBoxIconInformation, false}),
+              "Open Port(/dev/ttyUSB0) Error...: Permission denied");
+    EXPECT_EQ(platform::messageBoxAsText({nullptr, "", "Disk full", platform::kBoxIconError, false}), "Disk full");
 }

@@ -1,4 +1,4 @@
-#include "adapter/ModeList.h"
+#include "app/ModeList.h"
 
 #include <QTreeWidget>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-using adapter::ModeList;
+using app::ModeList;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/ModeOrder.h"
+#include "protocol/ModeOrder.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +28,8 @@ int sign(int value)
 TEST_P(ModeTextOrder, FoldsOnlyAsciiLettersAndPutsAPrefixFirst)
 {
     const OrderCase& c = GetParam();
-    EXPECT_EQ(sign(app::compareSortTexts(c.a, c.b)), c.sign);
-    EXPECT_EQ(sign(app::compareSortTexts(c.b, c.a)), -c.sign);
+    EXPECT_EQ(sign(protocol::compareSortTexts(c.a, c.b)), c.sign);
+    EXPECT_EQ(sign(protocol::compareSortTexts(c.b, c.a)), -c.sign);
 }
 
 const OrderCase kModeTextOrderCases[] = {

@@ -1,12 +1,11 @@
 #include "support/WindowFixture.h"
 
-#include "adapter/ModeList.h"
-#include "adapter/ReplyParser.h"
+#include "app/ModeList.h"
 
 #include <QKeyEvent>
 #include <QTest>
 
-using adapter::ModeList;
+using app::ModeList;
 
 namespace {
 
@@ -52,7 +51,7 @@ TEST_F(ModeSelection, ASearchMarksSelectsAndFocusesTheActiveModeAndStoresIt)
     EXPECT_EQ(markedIds(), QStringList{"01"});
     EXPECT_EQ(selectedId(), "01");
     EXPECT_EQ(ui().lvModes->currentItem(), rowWithId("01"));
-    EXPECT_EQ(window->Modes->SelectedItem, rowWithId("01"));
+    EXPECT_EQ(window->modeList().selectedItem(), rowWithId("01"));
     EXPECT_FALSE(ui().btModeSelect->isEnabled());
     EXPECT_EQ(storedMode(), "01 - Stage 1"); // the whole rest of the line, not only the ID
     EXPECT_FALSE(rowWithId("01")->icon(ModeList::kNumberColumn).isNull());
@@ -62,7 +61,7 @@ TEST_F(ModeSelection, SelectIsEnabledExactlyForARowThatIsNotTheActiveMode)
 {
     searchAdapter();
     choose("A1");
-    EXPECT_EQ(window->Modes->SelectedItem, rowWithId("A1"));
+    EXPECT_EQ(window->modeList().selectedItem(), rowWithId("A1"));
     EXPECT_TRUE(ui().btModeSelect->isEnabled());
     choose("01");
     EXPECT_FALSE(ui().btModeSelect->isEnabled());
@@ -112,7 +111,7 @@ TEST_F(ModeSelection, TheActiveRowStartsNothingByButtonDoubleClickEnterOrSpace)
 {
     searchAdapter();
     const std::string searched = written();
-    window->exchange().btModeSelectClick();
+    window->btModeSelectClick();
     QTest::mouseDClick(ui().lvModes->viewport(), Qt::LeftButton, {},
                        ui().lvModes->visualItemRect(rowWithId("01")).center());
     press(Qt::Key_Return, "\r");
@@ -139,7 +138,7 @@ TEST_F(ModeSelection, AReleaseOfTheMouseSelectsTheChosenRowAgain)
     searchAdapter();
     choose("A1");
     ui().lvModes->clearSelection(); // as a click beside the rows does
-    EXPECT_EQ(window->Modes->SelectedItem, rowWithId("A1"));
+    EXPECT_EQ(window->modeList().selectedItem(), rowWithId("A1"));
     QTest::mouseRelease(ui().lvModes->viewport(), Qt::LeftButton, {}, QPoint(5, 125));
     EXPECT_EQ(selectedId(), "A1");
 }
@@ -151,7 +150,7 @@ TEST_F(ModeSelection, ASelectedModeLineThatNamesNoRowMarksNothingAndStoresNothin
     searchAdapter(unlisted);
     EXPECT_TRUE(markedIds().isEmpty());
     EXPECT_TRUE(selectedId().isEmpty());
-    EXPECT_EQ(window->Modes->SelectedItem, nullptr);
+    EXPECT_EQ(window->modeList().selectedItem(), nullptr);
     EXPECT_FALSE(storedSettings().contains("Mode"));
 }
 
@@ -185,26 +184,8 @@ TEST_F(ModeSelection, AReplyWithoutASelectedModeLineLeavesNoRowChosen)
     EXPECT_EQ(modeRows().size(), 5);
     EXPECT_TRUE(markedIds().isEmpty());
     EXPECT_TRUE(selectedId().isEmpty());
-    EXPECT_EQ(window->Modes->SelectedItem, nullptr);
+    EXPECT_EQ(window->modeList().selectedItem(), nullptr);
     EXPECT_FALSE(ui().btModeSelect->isEnabled());
-}
-
-TEST_F(ModeSelection, AReplyNamingTheActiveModeManyTimesStoresWhatTheLastMatchNamesOnce)
-{
-    searchAdapter();
-    std::vector<QByteArray> stored;
-    const adapter::CopyRightWidths widths;
-    adapter::TReplyParser parser(ui(), *window->Modes, widths, [&](const QByteArray& text) { stored.push_back(text); });
-    QByteArrayList log{"00 - Stock", "A1 - Economy"};
-    for (int i = 0; i < 300; ++i)
-        log.append("Selected Mode: 00 - Stock");
-    log.append("Selected Mode: 99 - Unlisted"); // matches nothing: stores nothing
-    log.append("Selected Mode: A1 - Economy");
-    window->Modes->clear();
-    parser.ApplyReplyLog(log, nullptr);
-
-    EXPECT_EQ(stored, std::vector<QByteArray>{"A1 - Economy"});
-    EXPECT_EQ(markedIds(), QStringList{"A1"});
 }
 
 TEST_F(ModeSelection, AnActiveModeThatCannotBeStoredIsReportedAndStillMarked)

@@ -42,11 +42,11 @@ TEST_F(ModeSorting, ClicksOnOneColumnSortUpThenDownAndAnotherColumnStartsUpAgain
     EXPECT_EQ(column(kId), kIdsAscending);
     clickHeader(kId);
     EXPECT_EQ(column(kId), kIdsDescending);
-    EXPECT_EQ(window->SortDescending, 1);
+    EXPECT_EQ(window->modeSorting().sortDescending(), 1);
     clickHeader(kDescription);
     EXPECT_EQ(column(kDescription), (QStringList{"Economy", "Stage 1", "Stage 2", "Stock", "Valet"}));
-    EXPECT_EQ(window->SortColumn, kDescription);
-    EXPECT_EQ(window->SortDescending, 0);
+    EXPECT_EQ(window->modeSorting().sortColumn(), kDescription);
+    EXPECT_EQ(window->modeSorting().sortDescending(), 0);
 
     // The active row stays selected wherever it moved to.
     EXPECT_EQ(ui().lvModes->selectedItems().value(0)->text(kId), "01");
@@ -75,7 +75,7 @@ TEST_F(ModeSorting, AStoredDirectionOfSevenSortsDownAndOneClickTurnsItUp)
     search();
     EXPECT_EQ(column(kId), kIdsDescending);
     clickHeader(kId);
-    EXPECT_EQ(window->SortDescending, 0);
+    EXPECT_EQ(window->modeSorting().sortDescending(), 0);
     EXPECT_EQ(column(kId), kIdsAscending);
 }
 
@@ -84,8 +84,8 @@ TEST_F(ModeSorting, AClickOnAnEmptyListChangesNothingAlsoNotWhatIsStored)
     storeSettings({{"SortCol", kDescription}, {"SortDir", 7}});
     startWindow();
     clickHeader(kId);
-    EXPECT_EQ(window->SortColumn, kDescription);
-    EXPECT_EQ(window->SortDescending, 7);
+    EXPECT_EQ(window->modeSorting().sortColumn(), kDescription);
+    EXPECT_EQ(window->modeSorting().sortDescending(), 7);
     closeWindow();
     EXPECT_EQ(storedSettings().value("SortCol").toInt(), kDescription);
     EXPECT_EQ(storedSettings().value("SortDir").toInt(), 7);
@@ -96,7 +96,7 @@ TEST_F(ModeSorting, AStoredColumnThatIsNoColumnStartsByNumberAndIsStoredAsSuch)
     for (const int stored : {3, -1}) {
         storeSettings({{"SortCol", stored}});
         startWindow();
-        EXPECT_EQ(window->SortColumn, 0) << stored;
+        EXPECT_EQ(window->modeSorting().sortColumn(), 0) << stored;
         EXPECT_EQ(storedSettings().value("SortCol").toInt(), 0) << stored;
         restartProgram();
     }

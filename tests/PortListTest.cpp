@@ -27,7 +27,7 @@ protected:
         ui().cbCOM->setCurrentIndex(index);
         emit ui().cbCOM->activated(index);
     }
-    void refreshOnce() { clock.advance(app::TfrmMain::kRefreshPeriodMs + serdev::TListCOM::kCyclePeriodMs); }
+    void refreshOnce() { clock.advance(app::PortList::kRefreshPeriodMs + serdev::TListCOM::kCyclePeriodMs); }
 
 public:
     using WindowFixture::configHome;
@@ -199,7 +199,7 @@ TEST_F(PortList, PortPropertiesShowTheDevicesUdevRecordOrNothingWithoutOne)
     setComPorts(std::vector{kCom1, kCom3});
     startWindow();
     ui().cbCOM->setCurrentIndex(1);
-    window->btPortPropClick();
+    window->portList().btPortPropClick();
     EXPECT_EQ(window->findChild<QDialog*>(app::DevicePropertiesDialog::kObjectName), nullptr);
 
     ui().cbCOM->setCurrentIndex(0);

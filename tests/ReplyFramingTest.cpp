@@ -1,11 +1,11 @@
-#include "adapter/ReplyFraming.h"
+#include "protocol/ReplyFraming.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-using adapter::FrameReply;
+using protocol::FrameReply;
 
 namespace {
 
@@ -106,6 +106,6 @@ TEST(ReplyFraming, AnOpenBlockWaitsForItsEnd)
 
 TEST(ReplyFraming, BlockLinesAreSplitAtCrLfOnly)
 {
-    EXPECT_EQ(adapter::blockLines("CR:A\r\nSN:1\nx"), (QByteArrayList{"CR:A", "SN:1\nx"}));
-    EXPECT_EQ(adapter::blockLines("CR:A"), QByteArrayList{"CR:A"});
+    EXPECT_EQ(protocol::blockLines("CR:A\r\nSN:1\nx"), (QByteArrayList{"CR:A", "SN:1\nx"}));
+    EXPECT_EQ(protocol::blockLines("CR:A"), QByteArrayList{"CR:A"});
 }

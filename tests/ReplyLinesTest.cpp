@@ -1,9 +1,9 @@
-#include "adapter/ReplyLines.h"
-#include "adapter/Windows1251.h"
+#include "protocol/ReplyLines.h"
+#include "protocol/Windows1251.h"
 
 #include <gtest/gtest.h>
 
-using adapter::ReplyField;
+using protocol::ReplyField;
 
 namespace {
 
@@ -26,7 +26,7 @@ class ReplyLineRecognition : public ::testing::TestWithParam<LineCase> {};
 TEST_P(ReplyLineRecognition, ClassifiesTheLineAndTakesItsValue)
 {
     const LineCase& c = GetParam();
-    const adapter::ReplyLine line = adapter::classifyReplyLine(c.line);
+    const protocol::ReplyLine line = protocol::classifyReplyLine(c.line);
     EXPECT_EQ(line.field, c.field);
     if (c.field != ReplyField::None) {
         EXPECT_EQ(line.value, c.value);
@@ -67,11 +67,11 @@ INSTANTIATE_TEST_SUITE_P(Lines, ReplyLineRecognition, ::testing::ValuesIn(kReply
 
 TEST(ReplyLines, PowerIsOnUnlessTheStateBeginsWithOf)
 {
-    EXPECT_FALSE(adapter::powerLineTicks("PW:Off"));
-    EXPECT_FALSE(adapter::powerLineTicks("PW:Of"));
-    EXPECT_TRUE(adapter::powerLineTicks("PW:On"));
-    EXPECT_TRUE(adapter::powerLineTicks("PW:"));
-    EXPECT_TRUE(adapter::powerLineTicks("PW:OFF"));
+    EXPECT_FALSE(protocol::powerLineTicks("PW:Off"));
+    EXPECT_FALSE(protocol::powerLineTicks("PW:Of"));
+    EXPECT_TRUE(protocol::powerLineTicks("PW:On"));
+    EXPECT_TRUE(protocol::powerLineTicks("PW:"));
+    EXPECT_TRUE(protocol::powerLineTicks("PW:OFF"));
 }
 
 TEST(ReplyLines, VoltageIsTheHexReadingScaledToTenthsOfAVolt)
@@ -93,12 +93,12 @@ TEST(ReplyLines, VoltageIsTheHexReadingScaledToTenthsOfAVolt)
         {"123456789", "577695471.3"},
     };
     for (const auto& [value, shown] : cases)
-        EXPECT_EQ(adapter::supplyVoltageText(value), shown) << value.toStdString();
+        EXPECT_EQ(protocol::supplyVoltageText(value), shown) << value.toStdString();
 }
 
 TEST(ReplyLines, RepliesAreDecodedFromWindows1251)
 {
-    EXPECT_EQ(adapter::fromWindows1251("\xcf\xf0\xee\xf8\xe8\xe2\xea\xe0 1"), QStringLiteral(u"Прошивка 1"));
-    EXPECT_EQ(adapter::fromWindows1251("\xa8\xb8\xb9\x88"), QStringLiteral(u"Ёё№€"));
-    EXPECT_EQ(adapter::fromWindows1251("\x98"), QString(QChar(0xFFFD)));
+    EXPECT_EQ(protocol::fromWindows1251("\xcf\xf0\xee\xf8\xe8\xe2\xea\xe0 1"), QStringLiteral(u"Прошивка 1"));
+    EXPECT_EQ(protocol::fromWindows1251("\xa8\xb8\xb9\x88"), QStringLiteral(u"Ёё№€"));
+    EXPECT_EQ(protocol::fromWindows1251("\x98"), QString(QChar(0xFFFD)));
 }

@@ -27,7 +27,7 @@ protected:
 
     Shown apply(const QByteArrayList& log)
     {
-        window->ReplyParser->ApplyReplyLog(log, nullptr);
+        window->exchange().parser().ApplyReplyLog(log, adapter::FocusOnEnd::None);
         Shown shown;
         shown.powerVisible = !ui().cbPower->isHidden();
         shown.powerTicked = ui().cbPower->isChecked();
@@ -91,5 +91,5 @@ TEST_F(ReplyParsing, ReplyTextIsShownDecodedAndModeIdsKeepTheirBytes)
     EXPECT_EQ(ui().edCopyRight->text(), QStringLiteral(u"Адаптер"));
     const QTreeWidgetItem* row = ui().lvModes->topLevelItem(0);
     EXPECT_EQ(row->text(2), QStringLiteral(u"Режим"));
-    EXPECT_EQ(adapter::ModeList::idOf(*row), "7");
+    EXPECT_EQ(app::ModeList::idOf(*row), "7");
 }

@@ -73,7 +73,7 @@ TEST_F(Search, AnAdapterAnsweringTheFirstProbeFillsTheIdentityAndTheModeList)
     EXPECT_TRUE(ui().lbPower->isVisibleTo(window.get()));
     EXPECT_EQ(modeRows(),
               (QStringList{"00|00|Stock", "01|A1|Economy", "02|01|Stage 1", "03|02|Stage 2", "04|B7|Valet"}));
-    EXPECT_EQ(window->ReplyParser->ModeIdLength, 2);
+    EXPECT_EQ(window->exchange().parser().modeIdLength(), 2);
     // The log holds the reply to "I", then the reply to "S".
     const QStringList log = ui().memLog->toPlainText().split('\n');
     EXPECT_EQ(log.first(), "CR:(c) 2026 Korvane, Velmora VT-2");
@@ -94,8 +94,8 @@ TEST_F(Search, AnAdapterThatKnowsOnlyTheSecondPrefixIsFoundOnTheSixthTry)
     startWith(*sim::scenarioProfile("second-prefix"));
     search();
     EXPECT_EQ(written(), probes(kFirst, 5) + probes(kSecond, 1) + probes(kSecond, 1, 'S'));
-    EXPECT_EQ(window->exchange().PrefixIndex, 1);
-    EXPECT_EQ(window->exchange().BaudIndex, 0);
+    EXPECT_EQ(window->exchange().prefixIndex(), 1);
+    EXPECT_EQ(window->exchange().baudIndex(), 0);
     EXPECT_EQ(ui().edSerial->text(), "20417");
 }
 
@@ -106,7 +106,7 @@ TEST_F(Search, TheSearchTriesEachLineSettingAndKeepsTheOneThatAnswered)
     startWith(slow);
     search();
     EXPECT_EQ(written(), probes(kFirst, 4) + probes(kFirst, 1, 'S'));
-    EXPECT_EQ(window->exchange().BaudIndex, 3);
+    EXPECT_EQ(window->exchange().baudIndex(), 3);
     EXPECT_EQ(simd2xx::lastCommState(kAdapterSerial).BaudRate, 9600u);
     EXPECT_EQ(simd2xx::lastCommState(kAdapterSerial).ByteSize, 8);
 }
@@ -166,7 +166,7 @@ TEST_F(Search, APortThatKeepsSendingIsGivenUpAtEachTryAndTheSearchEndsNotFound)
             }
             simd2xx::receive(kAdapterSerial, c.everyTick.toStdString());
             clock.advance(10);
-            mostKept = std::max(mostKept, window->exchange().RxText.size());
+            mostKept = std::max(mostKept, window->exchange().received().size());
         }
         EXPECT_FALSE(window->exchange().isRunning());
         EXPECT_LE(clock.nowMs() - started, c.triesWithinMs);
@@ -267,7 +267,7 @@ TEST_F(Search, APortThatVanishesEndsTheSearchWithOneBox)
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().call.title, "Read Port(" + line.path() + ") Error...");
     EXPECT_TRUE(boxes.last().call.text.contains("plugged in"));
-    EXPECT_FALSE(window->Device->IsOpen);
+    EXPECT_FALSE(window->device().isOpen());
     EXPECT_TRUE(ui().btSearch->isEnabled());
     expectIdentityEmpty();
     clock.advance(5000);

@@ -92,7 +92,7 @@ TEST_F(SelfTest, ATerminatorSplitAcrossReadsKeepsTheLineEndShownBeforeIt)
     simd2xx::receive(kAdapterSerial, "\n");
     runExchange();
     EXPECT_EQ(testLog(), "CR:x\nLine 1\n");
-    EXPECT_EQ(window->TestLog->bytes(), "CR:x\r\nLine 1\r\n\r");
+    EXPECT_EQ(window->exchange().testLog().bytes(), "CR:x\r\nLine 1\r\n\r");
     EXPECT_EQ(boxes.count(), 0u);
 }
 
@@ -115,7 +115,7 @@ TEST_F(SelfTest, ATestThatNeverEndsIsGivenUpAtTheReplysBoundsAndItsLogStaysBound
     qsizetype mostKept = 0;
     while (window->exchange().isRunning() && clock.nowMs() - started < 60000) {
         clock.advance(10);
-        mostKept = std::max(mostKept, window->exchange().RxText.size());
+        mostKept = std::max(mostKept, window->exchange().received().size());
     }
     EXPECT_FALSE(window->exchange().isRunning());
     EXPECT_LE(mostKept, adapter::TExchange::kReplyByteLimit + 200); // at most a tick's bytes beyond
@@ -124,7 +124,7 @@ TEST_F(SelfTest, ATestThatNeverEndsIsGivenUpAtTheReplysBoundsAndItsLogStaysBound
                                                 "may be connected to it, or another program may be sending on it."));
     // What it reported is kept up to the log's bound.
     EXPECT_TRUE(testLog().startsWith(kWholeOutput.section('\n', 0, 3)));
-    EXPECT_LE(window->TestLog->bytes().size(), adapter::kLogByteLimit);
+    EXPECT_LE(window->exchange().testLog().bytes().size(), adapter::kLogByteLimit);
     EXPECT_FALSE(simd2xx::isOpen(kAdapterSerial));
 }
 
@@ -141,7 +141,7 @@ TEST_F(SelfTest, RunEmptiesTheLogFirstAndCopyTakesWhatItHolds)
     EXPECT_TRUE(testLog().isEmpty());
     EXPECT_FALSE(ui().btCopyTest->isEnabled());
     QGuiApplication::clipboard()->setText("before");
-    window->btCopyTestClick(); // as a click would, were the button enabled
+    window->logPanes().btCopyTestClick(); // as a click would, were the button enabled
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     runExchange();
 }

@@ -15,7 +15,7 @@ protected:
     std::unique_ptr<TSerDev> openDevice(const QByteArray& port = kPort)
     {
         auto device = makeDevice();
-        device->PortName = port;
+        device->setPortName(port);
         EXPECT_TRUE(device->Open());
         return device;
     }
@@ -27,13 +27,13 @@ TEST_F(SerDevD2xx, OpensTheDeviceBySerialNumberAndPreparesIt)
 {
     auto device = openDevice();
 
-    EXPECT_EQ(device->Kind, serdev::kKindUsb);
+    EXPECT_EQ(device->kind(), serdev::kKindUsb);
     EXPECT_EQ(simd2xx::namesOpened(), std::vector<std::string>{kSerial});
     EXPECT_EQ(simd2xx::callCount(Call::GetCommState), 1);
     EXPECT_EQ(simd2xx::queueSizes(kSerial), (std::vector<std::uint32_t>{4096, 14}));
     EXPECT_EQ(simd2xx::purges(kSerial), std::vector<std::uint32_t>{0x0C});
-    EXPECT_EQ(device->PollTimer->interval(), 10);
-    EXPECT_TRUE(device->UsbList->Idle); // held while the port is open
+    EXPECT_EQ(device->pollIntervalMs(), 10);
+    EXPECT_TRUE(device->usbList().Idle); // held while the port is open
 }
 
 TEST_F(SerDevD2xx, SerialNumberIsTheEightCharactersAfterThePrefix)
@@ -51,9 +51,9 @@ TEST_F(SerDevD2xx, NamesOfNoKnownKindAreRefused)
     for (const QByteArray& port : {QByteArray("COM3"), QByteArray("com3"), QByteArray("usb:A1B2C3D4"), QByteArray()}) {
         boxes.clear();
         auto device = makeDevice();
-        device->PortName = port;
+        device->setPortName(port);
         EXPECT_FALSE(device->Open()) << port.constData();
-        EXPECT_EQ(device->Kind, serdev::kKindUnknown);
+        EXPECT_EQ(device->kind(), serdev::kKindUnknown);
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().call.title, "Open Port(" + port + ") Error...");
         EXPECT_EQ(boxes.last().call.text, "Error: Can not to open unknown device.");
@@ -68,17 +68,17 @@ TEST_F(SerDevD2xx, BindsTheFirstLibraryThatLoads)
     auto device = makeDevice();
     libraries.forgetAsked();
 
-    device->PortName = kPort;
+    device->setPortName(kPort);
     EXPECT_TRUE(device->Open());
     EXPECT_EQ(libraries.asked(), (std::vector<std::string>{"libdvd2xx.so", "libftd2xx.so"}));
-    EXPECT_TRUE(device->D2xxLibrary);
+    EXPECT_TRUE(device->hasD2xxLibrary());
 }
 
 TEST_F(SerDevD2xx, WithoutAUsableLibraryEveryUsbOpenAsksToReinstallAndTheNextTriesAgain)
 {
     libraries.provide("libdvd2xx.so", SIM_D2XX_INCOMPLETE_PATH); // an entry point is missing
     auto device = makeDevice();
-    device->PortName = kPort;
+    device->setPortName(kPort);
 
     EXPECT_FALSE(device->Open());
     libraries.remove("libdvd2xx.so"); // now none at all
@@ -88,8 +88,8 @@ TEST_F(SerDevD2xx, WithoutAUsableLibraryEveryUsbOpenAsksToReinstallAndTheNextTri
         EXPECT_EQ(box.call.title, "Open Port(USB:A1B2C3D4) Error...");
         EXPECT_EQ(box.call.text, "Reinstall drivers, please.");
     }
-    EXPECT_FALSE(device->D2xxLibrary);
-    EXPECT_EQ(device->Kind, serdev::kKindCom); // unchanged
+    EXPECT_FALSE(device->hasD2xxLibrary());
+    EXPECT_EQ(device->kind(), serdev::kKindCom); // unchanged
 
     libraries.provide("libdvd2xx.so", SIM_D2XX_PATH);
     EXPECT_TRUE(device->Open());
@@ -98,13 +98,13 @@ TEST_F(SerDevD2xx, WithoutAUsableLibraryEveryUsbOpenAsksToReinstallAndTheNextTri
 TEST_F(SerDevD2xx, FailedOpenShowsTheLibraryStatus)
 {
     auto device = makeDevice();
-    device->PortName = "USB:FFFF0000";
+    device->setPortName("USB:FFFF0000");
     EXPECT_FALSE(device->Open());
-    EXPECT_FALSE(device->PollTimer);
+    EXPECT_EQ(device->pollIntervalMs(), 0);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().call.title, "Open Port(USB:FFFF0000) Error...");
     EXPECT_EQ(boxes.last().call.text, "USB Device Error: 2 (Device is not found)");
-    EXPECT_EQ(device->LastError, 2u);
+    EXPECT_EQ(device->lastError(), 2u);
 }
 
 TEST_F(SerDevD2xx, WriteRepeatsUntilEveryByteIsTaken)
@@ -126,7 +126,7 @@ TEST_F(SerDevD2xx, FailedWriteShowsTheLibraryStatusAndKeepsThePortOpen)
     simd2xx::failCalls(Call::WriteFile, simd2xx::kIoError);
 
     EXPECT_FALSE(device->Write("I"));
-    EXPECT_TRUE(device->IsOpen);
+    EXPECT_TRUE(device->isOpen());
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().call.title, "Write Port(USB:A1B2C3D4) Error...");
     EXPECT_EQ(boxes.last().call.text, "USB Device Error: 4 (IO Error)");
@@ -175,8 +175,10 @@ class SerDevConfigure : public SerDevD2xx, public ::testing::WithParamInterface<
 TEST_P(SerDevConfigure, OneCommStatePerSettingsText)
 {
     const ConfigureCase& expected = GetParam();
+    serdev::DCB reported = simd2xx::lastCommState(kSerial);
+    reported.StopBits = serdev::kTwoStopBits; // the driver reports it so
+    simd2xx::setCommState(kSerial, reported);
     auto device = openDevice();
-    device->Dcb.StopBits = serdev::kTwoStopBits; // as if the driver had reported it
     const int before = simd2xx::callCount(Call::SetCommState);
 
     device->Configure(expected.settings);
@@ -237,36 +239,36 @@ TEST_F(SerDevD2xx, ControlLinesSwitchAtOnceOutsideDeferral)
     device->SetRts(false);
     device->SetDtr(true);
     EXPECT_EQ(simd2xx::escapes(kSerial), (std::vector<std::uint32_t>{4, 5}));
-    EXPECT_EQ(device->Dcb.fRtsControl, 0u);
-    EXPECT_EQ(device->Dcb.fDtrControl, 1u);
+    EXPECT_EQ(device->lineState().fRtsControl, 0u);
+    EXPECT_EQ(device->lineState().fDtrControl, 1u);
 }
 
 TEST_F(SerDevD2xx, InCountAddsTheDriverQueueToTheBufferAndReadTakesTheOldest)
 {
     auto device = openDevice();
     simd2xx::receive(kSerial, "abcde");
-    clock.advance(device->PollInterval);
+    clock.advance(serdev::TSerDev::kPollIntervalMs);
     simd2xx::receive(kSerial, "fgh");
-    EXPECT_EQ(device->RxBuffer, "abcde");
+    EXPECT_EQ(device->received(), "abcde");
 
     EXPECT_EQ(device->InCount(), 8u);
     QByteArray bytes;
     EXPECT_TRUE(device->Read(bytes, 6));
     EXPECT_EQ(bytes, "abcdef");
-    EXPECT_EQ(device->RxBuffer, "gh");
-    EXPECT_EQ(device->PollTimer->interval(), 10);
+    EXPECT_EQ(device->received(), "gh");
+    EXPECT_EQ(device->pollIntervalMs(), 10);
 }
 
 TEST_F(SerDevD2xx, PurgeOfInputKeepsTheBuffer)
 {
     auto device = openDevice();
     simd2xx::receive(kSerial, "kept");
-    clock.advance(device->PollInterval);
+    clock.advance(serdev::TSerDev::kPollIntervalMs);
     simd2xx::receive(kSerial, "dropped");
 
     device->Purge(true, false);
     EXPECT_EQ(simd2xx::purges(kSerial).back(), 0x08u);
-    EXPECT_EQ(device->RxBuffer, "kept");
+    EXPECT_EQ(device->received(), "kept");
     EXPECT_EQ(simd2xx::inputQueue(kSerial), 0u);
 }
 
@@ -281,24 +283,24 @@ TEST_F(SerDevD2xx, OpenWhileOpenClosesFirst)
 {
     auto device = openDevice();
     simd2xx::receive(kSerial, "old");
-    clock.advance(device->PollInterval);
+    clock.advance(serdev::TSerDev::kPollIntervalMs);
 
     EXPECT_TRUE(device->Open());
     EXPECT_EQ(simd2xx::callCount(Call::CloseHandle), 1);
     EXPECT_EQ(simd2xx::callCount(Call::CreateFile), 2);
-    EXPECT_TRUE(device->RxBuffer.isEmpty());
+    EXPECT_TRUE(device->received().isEmpty());
     EXPECT_TRUE(simd2xx::isOpen(kSerial));
 }
 
 TEST_F(SerDevD2xx, OpenWaitsOnceWhileTheUsbThreadEnumerates)
 {
     auto device = makeDevice();
-    device->PortName = kPort;
-    device->UsbList->Busy = true;
+    device->setPortName(kPort);
+    device->usbList().Busy = true;
     const auto before = clock.nowMs();
     EXPECT_TRUE(device->Open());
     EXPECT_EQ(clock.nowMs() - before, TSerDev::kBusyEnumerationWaitMs);
-    device->UsbList->Busy = false;
+    device->usbList().Busy = false;
 }
 
 TEST_F(SerDevD2xx, DestroyingAnOpenDeviceClosesItsPort)

@@ -40,7 +40,7 @@ TEST_F(Startup, AFirstStartShowsTheDesignedWindowAndStoresTheDefaults)
     EXPECT_EQ(ui().rbAddMode->text(), "Repair Velmora");
     EXPECT_TRUE(!ui().imgLogo->isHidden());
     EXPECT_FALSE(!ui().imgLogo_CDV->isHidden());
-    EXPECT_EQ(app::CommandPrefixes, (QByteArrayList{"!zatTPN_UD_", "!KORVANE_JwtljzqZuiwdab_"}));
+    EXPECT_EQ(window->identity().commandPrefixes(), (QByteArrayList{"!zatTPN_UD_", "!KORVANE_JwtljzqZuiwdab_"}));
     EXPECT_TRUE(platform::preciseTimersRequested());
     EXPECT_EQ(clock.nowMs(), serdev::TSerDev::kUsbRescanWaitMs);
 
@@ -103,8 +103,8 @@ TEST_F(Startup, WithoutAVersionBlockTheDesignedCaptionsStay)
     EXPECT_EQ(ui().rbAddMode->text(), "Repair");
     EXPECT_TRUE(!ui().imgLogo->isHidden());
     EXPECT_TRUE(!ui().imgLogo_CDV->isHidden());
-    EXPECT_EQ(app::CommandPrefixes[1], "!_JwtljzqZuiwdab_");
-    EXPECT_TRUE(app::AppProductName.isEmpty());
+    EXPECT_EQ(window->identity().commandPrefixes()[1], "!_JwtljzqZuiwdab_");
+    EXPECT_TRUE(window->identity().productName.isEmpty());
 }
 
 TEST_F(Startup, AStoredSortColumnOutsideTheListIsResetAtOnce)
@@ -112,9 +112,9 @@ TEST_F(Startup, AStoredSortColumnOutsideTheListIsResetAtOnce)
     for (const auto& [stored, taken] : std::vector<std::pair<int, int>>{{3, 0}, {7, 0}, {2, 2}}) {
         storeSettings({{"SortCol", stored}, {"SortDir", 7}});
         startWindow();
-        EXPECT_EQ(window->SortColumn, taken);
+        EXPECT_EQ(window->modeSorting().sortColumn(), taken);
         EXPECT_EQ(storedSettings().value("SortCol"), taken);
-        EXPECT_EQ(window->SortDescending, 7);
+        EXPECT_EQ(window->modeSorting().sortDescending(), 7);
         window->close();
         EXPECT_EQ(storedSettings().value("SortDir"), 7);
         restartProgram();
@@ -188,7 +188,7 @@ TEST_F(Startup, AFailedWriteAtCloseIsReportedAndTheWindowClosesAnyway)
 TEST(EscapedErrors, AreShownWithTheirTextAndTheProgramGoesOn)
 {
     RecordedBoxes boxes;
-    app::initialiseUnitData();
+    app::resetApplicationTitle();
     bool after = false;
     app::runHandler([] { throw std::runtime_error("Disk full"); });
     app::runHandler([] { throw 42; });
@@ -230,8 +230,8 @@ TEST_F(Startup, SettingsFromWhereEarlierVersionsKeptThemAreMovedOnceAndTheNewerF
     EXPECT_FALSE(QFileInfo::exists(legacy));
     EXPECT_FALSE(QFileInfo::exists(configHome() + "/SOFTWARE")); // nothing else was there
     EXPECT_EQ(storedSettings().value("Mode"), "B7 - Valet");
-    EXPECT_EQ(window->SortColumn, 2);
-    EXPECT_EQ(window->SortDescending, 1);
+    EXPECT_EQ(window->modeSorting().sortColumn(), 2);
+    EXPECT_EQ(window->modeSorting().sortDescending(), 1);
     EXPECT_EQ(ui().cbCOM->currentIndex(), 1); // /dev/ttyUSB0
     EXPECT_EQ(boxes.count(), 0u);
 
@@ -241,7 +241,7 @@ TEST_F(Startup, SettingsFromWhereEarlierVersionsKeptThemAreMovedOnceAndTheNewerF
     newer.insert("SortCol", 1);
     storeSettings(newer);
     startWindow();
-    EXPECT_EQ(window->SortColumn, 1);
+    EXPECT_EQ(window->modeSorting().sortColumn(), 1);
     EXPECT_TRUE(QFileInfo::exists(legacy));
 }
 

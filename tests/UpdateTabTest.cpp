@@ -2,7 +2,7 @@
 #include "support/UploadFixture.h"
 #include "support/WindowFixture.h"
 
-#include "platform/FileDialog.h"
+#include "platform/desktop/FileDialog.h"
 
 #include <array>
 
@@ -162,7 +162,7 @@ TEST_F(UpdateTab, RunSendsTheUpdateCommandThenUploadsTheImageAndStopBecomesRunAg
     EXPECT_EQ(ui().edUpdateSatus->text(), "Updating firmware : Ok");
     const std::optional<sim::ReceivedUpload> received = this->received();
     ASSERT_TRUE(received);
-    EXPECT_EQ(received->pageData(), wholePages(fwupdate::primaryPageData(image), 256));
+    EXPECT_EQ(received->pageData(), wholePages(protocol::primaryPageData(image), 256));
     EXPECT_EQ(ui().btUpdateRun->text(), "Run");
     EXPECT_TRUE(ui().btUpdateRun->isEnabled());
     EXPECT_EQ(window->focusWidget(), ui().btUpdateRun);
@@ -191,7 +191,7 @@ TEST_F(UpdateTab, StopCancelsTheUploadAndTheExchangeEnds)
     searchAdapter();
     choose(writeFile(sim::sampleFirmwareImage(64 * 1024), "big.rfw"));
     ui().btUpdateRun->click();
-    for (int waited = 0; window->FWUpdate->CurrentPage < 20 && waited < 60000; waited += 10)
+    for (int waited = 0; window->firmwareUpdate().currentPage() < 20 && waited < 60000; waited += 10)
         clock.advance(10);
     ASSERT_TRUE(ui().btUpdateRun->isEnabled());
     ASSERT_EQ(ui().btUpdateRun->text(), "Stop");

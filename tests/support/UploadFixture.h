@@ -1,20 +1,18 @@
 #pragma once
 
 #include "DeviceFixture.h"
-#include "fwupdate/FirmwareImage.h"
+#include "RecordedUploadView.h"
 #include "fwupdate/Unitfwupdate.h"
+#include "protocol/FirmwareImage.h"
 #include "sim/SampleFiles.h"
 
 #include <QFile>
-#include <QLineEdit>
-#include <QProgressBar>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <memory>
 
 // An upload on the manual clock through an FTDI device of the D2XX test
-// library, with its own progress bar and status line. Behind the device is
+// library, with a view of its own that records its status and progress. Behind the device is
 // either the simulated adapter in its bootloader or nothing, in which case
 // the test plays the bootloader by hand with `answer`.
 class UploadFixture : public DeviceFixture {
@@ -25,9 +23,8 @@ protected:
     {
         simd2xx::addDevice(kSerial, "Velmora VT-2");
         device = makeDevice();
-        device->PortName = QByteArray("USB:") + kSerial;
+        device->setPortName(QByteArray("USB:") + kSerial);
         progress.setRange(0, 100);
-        QObject::connect(&status, &QLineEdit::textChanged, [this](const QString& text) { statuses << text; });
     }
     ~UploadFixture() override
     {
@@ -56,7 +53,7 @@ protected:
 
     bool start(const QString& path, bool waitForPrompt)
     {
-        return upload->Start(&owner, *device, QFile::encodeName(path), &progress, &status, waitForPrompt);
+        return upload->Start(*device, QFile::encodeName(path), waitForPrompt);
     }
     // Runs the upload until it ends (ten minutes of its time at most).
     void runToEnd()
@@ -77,23 +74,23 @@ protected:
         attachBootloader(bootloader);
         EXPECT_TRUE(start(writeFile(image), waitForPrompt));
         runToEnd();
-        EXPECT_EQ(status.text(), "Updating firmware : Ok");
+        EXPECT_EQ(view.status, "Updating firmware : Ok");
         return received();
     }
     QByteArray written() { return QByteArray::fromStdString(simd2xx::written(kSerial)); }
     std::optional<sim::ReceivedUpload> received() { return simd2xx::adapterUpload(kSerial); }
 
-    QWidget owner;
-    QProgressBar progress;
-    QLineEdit status;
-    QStringList statuses; // every text the status line showed, in order
+    QObject owner; // the window the file messages belong to
+    RecordedUploadView view{owner};
+    RecordedProgress& progress = view.progress;
+    QStringList& statuses = view.statuses;
     QTemporaryDir files;
     std::unique_ptr<serdev::TSerDev> device;
-    std::unique_ptr<fwupdate::TFWUpdate> upload = std::make_unique<fwupdate::TFWUpdate>();
+    std::unique_ptr<fwupdate::TFWUpdate> upload = std::make_unique<fwupdate::TFWUpdate>(view);
 };
 
 // The page data a whole upload of `image` in a layout hands over: its whole pages.
 inline QByteArray wholePages(const QByteArray& pageData, int pageSize)
 {
-    return pageData.left(fwupdate::pageCount(pageData, pageSize) * qsizetype{pageSize});
+    return pageData.left(protocol::pageCount(pageData, pageSize) * qsizetype{pageSize});
 }

@@ -1,10 +1,16 @@
 #pragma once
 
 #include "DeviceFixture.h"
+#include "adapter/Exchange.h"
+#include "app/AppMessageBox.h"
+#include "app/LogPanes.h"
+#include "app/ModeList.h"
+#include "app/ModeSorting.h"
+#include "app/PortList.h"
 #include "app/SettingsStore.h"
 #include "app/UnitMain.h"
-#include "app/UnitMainData.h"
-#include "platform/Shell.h"
+#include "fwupdate/Unitfwupdate.h"
+#include "platform/desktop/Shell.h"
 #include "ui_UnitMain.h"
 
 #include <QFile>
@@ -28,7 +34,7 @@ protected:
         : previousConfigHome_(qgetenv("XDG_CONFIG_HOME"))
     {
         qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
-        resetUnitData();
+        app::resetApplicationTitle(); // as the program entry finds it
         platform::setShellOpener([this](const QString& item) {
             opened.push_back(item);
             return shellOpens;
@@ -61,7 +67,7 @@ protected:
     {
         window.reset();
         clock.settle();
-        resetUnitData();
+        app::resetApplicationTitle(); // as the program entry finds it
     }
 
     Ui::TfrmMain& ui() { return window->form(); }
@@ -139,14 +145,6 @@ protected:
     std::optional<QStringList> fontFamilies; // the machine's, unless a test says which are installed
 
 private:
-    // As the program entry finds it; the key path as start-up sets it, so
-    // that a test can store settings before the window starts.
-    static void resetUnitData()
-    {
-        app::initialiseUnitData();
-        app::SettingsKeyPath = app::makerSettingsKeyPath();
-    }
-
     QTemporaryDir configHome_;
     QByteArray previousConfigHome_;
 };

@@ -3,7 +3,7 @@
 #include <array>
 #include <limits>
 
-namespace adapter {
+namespace protocol {
 
 namespace {
 
@@ -120,4 +120,4 @@ QByteArray supplyVoltageText(const QByteArray& upValue)
     return QByteArray::number(tenths / 10) + '.' + QByteArray::number(tenths % 10);
 }
 
-} // namespace adapter
+} // namespace protocol

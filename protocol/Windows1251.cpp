@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace adapter {
+namespace protocol {
 
 namespace {
 
@@ -39,4 +39,4 @@ QString fromWindows1251(const QByteArray& bytes)
     return text;
 }
 
-} // namespace adapter
+} // namespace protocol

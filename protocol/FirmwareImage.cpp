@@ -1,6 +1,6 @@
 #include "FirmwareImage.h"
 
-namespace fwupdate {
+namespace protocol {
 
 QByteArray primaryHeader(const QByteArray& image)
 {
@@ -36,4 +36,4 @@ QByteArray page(const QByteArray& pageData, std::int32_t pageSize, std::int32_t 
     return pageData.mid(static_cast<qsizetype>(k) * pageSize, pageSize);
 }
 
-} // namespace fwupdate
+} // namespace protocol

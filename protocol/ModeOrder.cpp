@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace app {
+namespace protocol {
 
 namespace {
 
@@ -24,4 +24,4 @@ int compareSortTexts(const QByteArray& a, const QByteArray& b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-} // namespace app
+} // namespace protocol

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace adapter {
+namespace protocol {
 
 namespace {
 
@@ -71,4 +71,4 @@ QByteArrayList blockLines(const QByteArray& replyBlock)
     return lines;
 }
 
-} // namespace adapter
+} // namespace protocol

@@ -8,7 +8,10 @@
 // The bytes exchanged with the adapter's bootloader. The bootloader leads:
 // it prompts, acknowledges the connect byte and the header, then asks for
 // pages by number and acknowledges or rejects each one.
-namespace fwupdate {
+namespace protocol {
+
+// The bootloader talks at one fixed rate, whatever line settings the search found.
+inline constexpr char kBootloaderLineSettings[] = "115200,N,8,1";
 
 // Host to bootloader.
 inline constexpr char kConnectByte = '<';
@@ -44,4 +47,4 @@ std::optional<std::uint16_t> ackedNumber(const QByteArray& frame);
 // The page number a page request asks for (frame bytes 2 and 3).
 std::uint16_t requestedPage(const QByteArray& frame);
 
-} // namespace fwupdate
+} // namespace protocol

@@ -1,6 +1,6 @@
 #include "BootloaderFrames.h"
 
-namespace fwupdate {
+namespace protocol {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::uint16_t requestedPage(const QByteArray& frame)
     return bytesToWord(frame[1], frame[2]);
 }
 
-} // namespace fwupdate
+} // namespace protocol

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace adapter {
+namespace protocol {
 
 // What one line of the adapter's reply says. Lines are recognised by fixed
 // byte prefixes, compared exactly; most values come in a long and a short form.
@@ -54,4 +54,4 @@ std::uint64_t supplyVoltageTenths(std::uint32_t reading);
 // The voltage as the window shows it, such as "12.6".
 QByteArray supplyVoltageText(const QByteArray& upValue);
 
-} // namespace adapter
+} // namespace protocol

@@ -13,7 +13,7 @@
 //   offsets 80..263   alternative header block, written raw to a bootloader
 //                     that does not answer the header packet
 //   offsets 264..end  page data of the alternative layout
-namespace fwupdate {
+namespace protocol {
 
 inline constexpr qsizetype kHeaderSize = 80;
 inline constexpr qsizetype kAltHeaderSize = 184;
@@ -30,4 +30,4 @@ std::int32_t pageCount(const QByteArray& pageData, std::int32_t pageSize);
 // Page k: `pageSize` bytes from offset k × pageSize; empty from the page count on.
 QByteArray page(const QByteArray& pageData, std::int32_t pageSize, std::int32_t k);
 
-} // namespace fwupdate
+} // namespace protocol

@@ -2,7 +2,7 @@
 
 #include <QByteArrayList>
 
-namespace adapter {
+namespace protocol {
 
 // Start markers of a reply block: a line end followed by the product line's
 // prefix. The "CR:" form wins whenever both are present.
@@ -33,4 +33,4 @@ qsizetype markerTailLength(const QByteArray& received);
 // The lines of a reply block, which are separated by CR LF.
 QByteArrayList blockLines(const QByteArray& replyBlock);
 
-} // namespace adapter
+} // namespace protocol

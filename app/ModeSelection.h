@@ -1,21 +1,25 @@
 #pragma once
 
+#include <QObject>
+
+#include <functional>
+
 class QTreeWidgetItem;
 
 namespace Ui {
 class TfrmMain;
 }
 
-namespace adapter {
+namespace app {
 
 class ModeList;
-class TExchange;
 
 // The mode list's handlers: which row is the user's choice, whether Select
 // may act on it, and the list's own ways to Select (double-click, Enter, Space).
 class ModeSelection {
 public:
-    ModeSelection(Ui::TfrmMain& ui, ModeList& modes, TExchange& exchange);
+    // `select` does what the Select button does.
+    ModeSelection(Ui::TfrmMain& ui, ModeList& modes, std::function<void()> select);
 
     void lvModesDblClick();
     // A character typed in the list.
@@ -27,9 +31,13 @@ public:
     void lvModesMouseUp();
 
 private:
+    // Binds the list's events to the handlers.
+    void connectHandlers();
+
     Ui::TfrmMain& ui_;
     ModeList& modes_;
-    TExchange& exchange_;
+    std::function<void()> select_;
+    QObject handlerScope_; // the handlers are bound while it lives
 };
 
-} // namespace adapter
+} // namespace app

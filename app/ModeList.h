@@ -10,7 +10,7 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace adapter {
+namespace app {
 
 // The mode list's rows: "#" (order of arrival), ID and description, and a
 // state image that marks the active mode. Texts show decoded but are kept
@@ -48,6 +48,16 @@ public:
     static int stateImage(const QTreeWidgetItem& row);
     void setStateImage(QTreeWidgetItem& row, int image);
 
+    // Marks the rows whose ID is `id` with the active image and clears every
+    // other mark. Each marked row in turn is selected, scrolled to, focused
+    // when `focusRow`, and becomes the chosen row. How many rows were marked.
+    int markActive(const QByteArray& id, bool focusRow);
+
+    // The row last selected by the user or marked as the active mode; none
+    // once the list is emptied.
+    QTreeWidgetItem* selectedItem() const { return SelectedItem; }
+    void setSelectedItem(QTreeWidgetItem* row) { SelectedItem = row; }
+
     // Makes the row the focused one, without changing the selection.
     void focus(QTreeWidgetItem& row);
     // Makes the row the one selected row.
@@ -59,9 +69,6 @@ public:
     int compare(const QTreeWidgetItem& first, const QTreeWidgetItem& second) const;
     // Sorts every row with the comparison (a stable sort).
     void sort();
-
-    // The row last selected by the user or marked as the active mode.
-    QTreeWidgetItem* SelectedItem = nullptr;
 
 private:
     void setText(QTreeWidgetItem& row, int column, const QByteArray& bytes);
@@ -76,6 +83,7 @@ private:
     QIcon noImage_;
     Comparison comparison_;
     QTreeWidgetItem* lastAppended_ = nullptr;
+    QTreeWidgetItem* SelectedItem = nullptr;
 };
 
-} // namespace adapter
+} // namespace app

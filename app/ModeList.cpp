@@ -1,6 +1,6 @@
 #include "ModeList.h"
 
-#include "Windows1251.h"
+#include "protocol/Windows1251.h"
 
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace adapter {
+namespace app {
 
 namespace {
 
@@ -115,7 +115,7 @@ void ModeList::placeLastAppended()
 void ModeList::setText(QTreeWidgetItem& row, int column, const QByteArray& bytes)
 {
     row.setData(column, kBytesRole, bytes);
-    row.setText(column, fromWindows1251(bytes));
+    row.setText(column, protocol::fromWindows1251(bytes));
 }
 
 int ModeList::count() const
@@ -155,6 +155,26 @@ void ModeList::setStateImage(QTreeWidgetItem& row, int image)
     row.setIcon(kNumberColumn, known ? stateImages_[image] : noImage_);
 }
 
+int ModeList::markActive(const QByteArray& id, bool focusRow)
+{
+    int marked = 0;
+    for (int index = 0; index < count(); ++index) {
+        QTreeWidgetItem& row = *this->row(index);
+        if (idOf(row) != id) {
+            setStateImage(row, kNoImage);
+            continue;
+        }
+        ++marked;
+        setStateImage(row, kActiveImage);
+        if (focusRow)
+            focus(row);
+        select(row);
+        showSelected();
+        SelectedItem = &row;
+    }
+    return marked;
+}
+
 void ModeList::focus(QTreeWidgetItem& row)
 {
     view_.setCurrentItem(&row, kNumberColumn, QItemSelectionModel::NoUpdate);
@@ -188,4 +208,4 @@ void ModeList::sort()
     lastAppended_ = nullptr;
 }
 
-} // namespace adapter
+} // namespace app

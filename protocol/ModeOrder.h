@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace app {
+namespace protocol {
 
 // The mode list's text order: byte by byte, with only the ASCII letters a to z
 // folded to upper case; a text goes before every longer text it begins. So
@@ -10,4 +10,4 @@ namespace app {
 // Negative when `a` goes first, positive when `b` does, 0 when equal.
 int compareSortTexts(const QByteArray& a, const QByteArray& b);
 
-} // namespace app
+} // namespace protocol

@@ -1,0 +1,59 @@
+#include "ProgramIdentity.h"
+
+#include "VersionInfo.h"
+#include "protocol/ExchangeTables.h"
+
+namespace app {
+
+namespace {
+
+constexpr char kVersionInfoPrefix[] = "StringFileInfo\\040904E4\\";
+
+} // namespace
+
+ProgramIdentity ProgramIdentity::read(const std::optional<QByteArray>& versionBlock)
+{
+    ProgramIdentity identity;
+    if (!versionBlock || versionBlock->isEmpty())
+        return identity;
+    const VersionInfo info(*versionBlock);
+    const auto value = [&info](const char* key) {
+        return info.QueryVersionString(QByteArray(kVersionInfoPrefix) + key);
+    };
+    identity.fromVersionBlock = true;
+    identity.productName = value("ProductName");
+    identity.internalName = value("InternalName");
+    identity.fileVersion = value("FileVersion");
+    identity.legalCopyright = value("LegalCopyright");
+    identity.companyName = value("CompanyName");
+    identity.comments = value("Comments");
+    identity.support = value("Support");
+    return identity;
+}
+
+QString ProgramIdentity::name() const
+{
+    return QString::fromUtf8(productName) + QLatin1Char(' ') + QString::fromUtf8(internalName);
+}
+
+QString ProgramIdentity::version() const
+{
+    return QStringLiteral("Version ") + QString::fromUtf8(fileVersion);
+}
+
+QString ProgramIdentity::title() const
+{
+    return name() + QLatin1Char(' ') + version();
+}
+
+QByteArrayList ProgramIdentity::commandPrefixes() const
+{
+    return protocol::commandPrefixes(companyName);
+}
+
+adapter::ExchangeIdentity ProgramIdentity::exchangeIdentity() const
+{
+    return {productName, commandPrefixes()};
+}
+
+} // namespace app

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+
+#include <cstdint>
+
+// The fixed tables of the conversation with the adapter: the line settings
+// a search tries, the prefixes put before every command, the command letters
+// and the numbers of the exchange's states.
+namespace protocol {
+
+// The port settings texts a search tries, in this order. The adapter's fifth
+// rate is 125000: neither 115200 again nor 128000.
+inline const QByteArrayList kSearchLineSettings{"115200,N,8", "38400,N,8", "19200,N,8", "9600,N,8", "125000,N,8"};
+
+// The first command prefix, and the tail of the second, which the maker's
+// name completes: "!" + the company name in capitals + the tail.
+inline constexpr char kFirstCommandPrefix[] = "!zatTPN_UD_";
+inline constexpr char kSecondCommandPrefixTail[] = "_JwtljzqZuiwdab_";
+// The two prefixes a search tries, in order, for the maker named `companyName`.
+QByteArrayList commandPrefixes(const QByteArray& companyName);
+
+// The letters that follow the prefix.
+namespace command {
+inline constexpr char Identify = 'I';
+inline constexpr char Status = 'S';
+inline constexpr char SelectMode = 'M';
+inline constexpr char Power = 'P';
+inline constexpr char SelfTest = 'T';
+inline constexpr char Update = 'U';
+inline constexpr char ModeFile = 'E';
+} // namespace command
+
+// What the power command's data step sends for each state of the switch.
+inline constexpr char kPowerOn[] = "1";
+inline constexpr char kPowerOff[] = "0";
+
+// The length of every mode file, which the mode-file command's data step sends whole.
+inline constexpr qsizetype kModeFileSize = 80;
+
+// The states of an exchange, by their numbers. None is the state before the first exchange.
+enum class ExchangeState : std::uint8_t {
+    None = 0,
+    Prepare = 1,
+    ClearIdentity = 2,
+    SearchTry = 3,
+    Drain = 4,
+    ProbeAnswered = 5,
+    StatusRequest = 6,
+    SearchDone = 7,
+    SelectRequest = 8,
+    ModeId = 9,
+    SelectionDone = 10,
+    PowerRequest = 11,
+    PowerValue = 12,
+    PowerDone = 13,
+    TestRequest = 14,
+    TestDone = 15,
+    UpdateRequest = 16,
+    HandOver = 17,
+    HandOverAtOnce = 18,
+    UploadRunning = 19,
+    RepairRequest = 20,
+    ModeFile = 21,
+    RepairDone = 22,
+    NotFound = 23,
+    AwaitReply = 24,
+};
+
+} // namespace protocol
