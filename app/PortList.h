@@ -45,10 +45,6 @@ public:
     // After an exchange: device properties by the same rule as a pick.
     void enableAfterExchange();
 
-    // The lists' columns, entry i of each describing one port.
-    const QByteArrayList& portNames() const { return PortNames; }
-    const QByteArrayList& portDeviceIds() const { return PortDeviceIds; }
-
 private:
     void enablePortProperties(int index);
     // Shows what went wrong with the settings file, once for each thing that did.
@@ -58,6 +54,7 @@ private:
     QWidget& window_;
     serdev::TSerDev& device_;
     const adapter::TExchange& exchange_;
+    // The lists' columns, entry i of each describing one port.
     QByteArrayList PortNames;
     QByteArrayList PortDescriptions;
     QByteArrayList PortDeviceIds;
