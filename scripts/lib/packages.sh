@@ -6,16 +6,19 @@ VELMORA_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libudev-dev fonts-liberation2 fonts-urw-base35 librsvg2-bin
   libgtest-dev
+  # what the suite checks the layout of the C++ with
+  clang-format
   # what the suite checks the installed files and the Debian package with
   dpkg-dev file desktop-file-utils appstream lintian
   # the demo's display on machines without one, served over VNC on loopback
   xvfb x11vnc
 )
 
+# ensure_packages [PACKAGE...]: the project's packages, and those named.
 ensure_packages() {
   local missing=()
   local package
-  for package in "${VELMORA_PACKAGES[@]}"; do
+  for package in "${VELMORA_PACKAGES[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
     fi
