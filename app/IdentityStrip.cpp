@@ -79,9 +79,9 @@ QLineEdit& IdentityStrip::box(IdentityField field) const
     case IdentityField::Hardware:
         return *ui_.edHardware;
     case IdentityField::Bootloader:
-        break;
+        return *ui_.edBootVer;
     }
-    return *ui_.edBootVer;
+    Q_UNREACHABLE();
 }
 
 void IdentityStrip::showTestTab(bool shown)
