@@ -1,4 +1,5 @@
 #include "support/RecordedBoxes.h"
+#include "support/TestFiles.h"
 
 #include "app/AppMessageBox.h"
 #include "app/SettingsStore.h"
@@ -33,16 +34,6 @@ template <typename Condition> bool processEventsUntil(Condition done, int limitM
 bool exchangeEnds(app::TfrmMain& window)
 {
     return processEventsUntil([&] { return !window.exchange().isRunning(); }, 30000);
-}
-
-// Writes `bytes` to a new file `name` in `folder`; its path.
-QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
-{
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
 }
 
 // The simulator on a pseudo-terminal, with its path remembered as the

@@ -3,13 +3,12 @@
 
 #include "support/DeviceFixture.h"
 #include "support/RecordedExchangeView.h"
+#include "support/TestFiles.h"
 
 #include "adapter/Exchange.h"
 #include "fwupdate/Unitfwupdate.h"
 #include "protocol/ExchangeTables.h"
 #include "sim/SampleFiles.h"
-
-#include <QTemporaryDir>
 
 #include <functional>
 
@@ -147,12 +146,7 @@ TEST_F(Exchange, AnUploadGoesToTheBootloaderAndTheExchangeEndsWithIt)
 {
     searchAdapter();
     QTemporaryDir files;
-    const QString path = files.filePath("image.rfw");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(sim::sampleFirmwareImage(4096));
-    file.close();
-
+    const QString path = writeFile(files, "image.rfw", sim::sampleFirmwareImage(4096));
     ASSERT_TRUE(upload.LoadImage(QFile::encodeName(path)));
     ASSERT_TRUE(exchange.startUpload(port, adapter::UploadStart::AfterUpdateCommand, false));
     run();

@@ -1,4 +1,5 @@
 #include "support/PseudoTerminal.h"
+#include "support/TestFiles.h"
 #include "support/WindowFixture.h"
 
 #include "adapter/Exchange.h"
@@ -283,12 +284,7 @@ TEST_F(Search, AfterAnUploadThatDidNotEndWellTheBoxSaysTheAdapterMayBeInItsBootl
     startWith(profile);
     search();
     QTemporaryDir files;
-    const QString image = files.filePath("image.rfw");
-    QFile file(image);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(sim::sampleFirmwareImage(1024));
-    file.close();
-    ui().edFW_File->setText(image);
+    ui().edFW_File->setText(writeFile(files, "image.rfw", sim::sampleFirmwareImage(1024)));
     ui().btUpdateRun->click();
     clock.advance(5000);       // the bootloader never answers
     ui().btUpdateRun->click(); // Stop
