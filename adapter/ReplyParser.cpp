@@ -8,6 +8,7 @@ using protocol::ReplyField;
 
 namespace {
 
+// The identity field a line gives, if it gives one.
 std::optional<IdentityField> identityField(ReplyField field)
 {
     switch (field) {
@@ -57,9 +58,11 @@ void TReplyParser::ApplyReplyLog(const QByteArrayList& log, FocusOnEnd focus)
 bool TReplyParser::ParseReplyLine(const QByteArray& line)
 {
     const protocol::ReplyLine reply = protocol::classifyReplyLine(line);
+    if (const std::optional<IdentityField> field = identityField(reply.field)) {
+        view_.showIdentity(*field, reply.value);
+        return true;
+    }
     switch (reply.field) {
-    case ReplyField::None:
-        return false;
     case ReplyField::Mode: {
         ModeIdLength = static_cast<int>(reply.value.size());
         // Rows are numbered from 00 in their order of arrival.
@@ -73,16 +76,9 @@ bool TReplyParser::ParseReplyLine(const QByteArray& line)
     case ReplyField::Voltage:
         view_.showVoltage(protocol::supplyVoltageText(reply.value));
         return true;
-    case ReplyField::ProductLine:
-    case ReplyField::Serial:
-    case ReplyField::Signature:
-    case ReplyField::Firmware:
-    case ReplyField::Hardware:
-    case ReplyField::Bootloader:
-        view_.showIdentity(*identityField(reply.field), reply.value);
-        return true;
+    default:
+        return false; // a line that says nothing
     }
-    return false;
 }
 
 std::optional<QByteArray> TReplyParser::ApplySelectedModeLine(const QByteArray& line, FocusOnEnd focus)
