@@ -31,7 +31,7 @@ bool TExchange::StartExchange(const PortChoice& port, State first, FocusOnEnd fo
     device_.setPortName(port.name);
     running_ = true;
     if (!device_.Open()) {
-        FinishExchange(); // the device has said why
+        finish(ExchangeOutcome::PortFailed); // the device has said why
         return false;
     }
     device_.SetRts(false);
@@ -46,6 +46,15 @@ void TExchange::cancel()
     upload_.Cancel();
 }
 
+void TExchange::abandon()
+{
+    if (!running_)
+        return;
+    upload_.Cancel();
+    tmrSearch->setInterval(0);
+    finish(ExchangeOutcome::Cancelled);
+}
+
 void TExchange::tmrSearchTimer()
 {
     tmrSearch->setInterval(0);
@@ -56,7 +65,7 @@ void TExchange::tmrSearchTimer()
         // the exchange ends at once instead of trying on without it. An
         // upload ends by itself, and the exchange waits for that.
         if (device_.WasLost() && ExchangeState != State::UploadRunning) {
-            FinishExchange();
+            finish(ExchangeOutcome::PortFailed);
             return;
         }
         if (StepExchange())
@@ -65,7 +74,7 @@ void TExchange::tmrSearchTimer()
         // An error inside a step ends the exchange: the port is closed and the
         // controls come back, instead of a port held open under a stopped tick.
         if (running_)
-            FinishExchange();
+            finish(ExchangeOutcome::Failed);
         view_.showEscapedError(std::current_exception());
     }
 }
@@ -167,7 +176,7 @@ bool TExchange::StepExchange()
         break;
     }
     // No step belongs to this state: end cleanly rather than tick forever.
-    FinishExchange();
+    finish(ExchangeOutcome::Failed);
     return false;
 }
 
@@ -182,7 +191,7 @@ bool TExchange::prepare()
         return true;
     }
     view_.showError(QStringLiteral("Cannot open Communication Port ") + port_.shownAs);
-    FinishExchange();
+    finish(ExchangeOutcome::PortFailed);
     return false;
 }
 
@@ -238,7 +247,7 @@ bool TExchange::notFound()
         text += QLatin1Char('\n') + guidance;
     view_.showError(text);
     FocusControl = FocusOnEnd::None;
-    FinishExchange();
+    finish(ExchangeOutcome::NotFound);
     return false;
 }
 
@@ -246,7 +255,7 @@ bool TExchange::applyReplyAndFinish()
 {
     logReply(ReplyBlock);
     parser_.ApplyReplyLog(log_.lines(), FocusControl);
-    FinishExchange();
+    finish(ExchangeOutcome::Done);
     return false;
 }
 
@@ -308,6 +317,12 @@ QString TExchange::notFoundGuidance() const
     default:
         return {};
     }
+}
+
+void TExchange::finish(ExchangeOutcome outcome)
+{
+    outcome_ = outcome;
+    FinishExchange();
 }
 
 void TExchange::FinishExchange()

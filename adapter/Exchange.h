@@ -42,6 +42,18 @@ struct ExchangeIdentity {
 // adapter into its bootloader, or at once, to an adapter that sits there.
 enum class UploadStart { AfterUpdateCommand, AtOnce };
 
+// How the last exchange ended, for a front end that reports more than what
+// the view was shown: a command line's exit status.
+enum class ExchangeOutcome {
+    None,       // no exchange has ended yet
+    Done,       // the exchange did what it was started for
+    PortFailed, // the port did not open, or vanished under the exchange
+    NotFound,   // the adapter did not answer
+    UploadFailed,
+    Cancelled, // the upload was cancelled, or the exchange abandoned
+    Failed,    // an error escaped a step
+};
+
 // One conversation with the adapter at a time, from the operation that
 // starts it to FinishExchange, driven by a 10 ms tick on the user-interface
 // thread. Each tick first takes in what the device has received, then runs
@@ -96,9 +108,16 @@ public:
     bool startRepair(const PortChoice& port, const QByteArray& modeFile);
     // Cancels a running upload; the exchange then ends. A repair runs to its end.
     void cancel();
+    // Ends the running exchange at once, whatever it is doing: an upload is
+    // cancelled, any other exchange stops between two steps. The port is
+    // closed with its lines raised, as at every end. For a program that is
+    // told to stop and must not leave the port held.
+    void abandon();
 
     // From a successful start until FinishExchange.
     bool isRunning() const { return running_; }
+    // How the last exchange ended.
+    ExchangeOutcome outcome() const { return outcome_; }
 
     // What the last search found, and what the exchange holds.
     std::int32_t baudIndex() const { return BaudIndex; }
@@ -124,6 +143,8 @@ private:
     // the block's start marker has been seen (`inBlock`).
     void CopyTestOutput(bool inBlock);
     void FinishExchange();
+    // Ends the exchange with `outcome`.
+    void finish(ExchangeOutcome outcome);
 
     // Writes `bytes`, then waits in the drain and reply states.
     void send(const QByteArray& bytes, State next, State timeout);
@@ -153,6 +174,8 @@ private:
     // The firmware update.
     bool handOverToUpload();
     bool waitForUpload();
+    // How the upload that has just ended went.
+    ExchangeOutcome uploadOutcome();
 
     // The second line of the not-found box: which reply was missing, or why
     // the adapter may not answer at all.
@@ -198,6 +221,7 @@ private:
     std::int64_t sentMs_ = 0;
     bool replyOverran_ = false;
     bool running_ = false;
+    ExchangeOutcome outcome_ = ExchangeOutcome::None;
     char lastCommand_ = 0;
     // Ports whose adapter was sent into its bootloader by an upload that has
     // not ended well since: it answers no search until an upload does.

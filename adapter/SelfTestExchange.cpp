@@ -32,7 +32,7 @@ bool TExchange::finishSelfTest()
     const qsizetype shown = TestLogPos - kFirstLinePos;
     if (shown < ReplyBlock.size())
         showTestOutput(ReplyBlock.mid(shown));
-    FinishExchange();
+    finish(ExchangeOutcome::Done);
     return false;
 }
 

@@ -39,8 +39,10 @@ bool TExchange::handOverToUpload()
     if (!ReplyBlock.isEmpty())
         logReply(ReplyBlock);
     PollReceive = false;
-    if (!upload_.StartLoaded(device_, waitForPrompt_))
-        return waitForUpload();
+    if (!upload_.StartLoaded(device_, waitForPrompt_)) {
+        finish(ExchangeOutcome::PortFailed); // the device has said why
+        return false;
+    }
     view_.uploadBegun();
     ExchangeState = State::UploadRunning;
     return true;
@@ -50,10 +52,19 @@ bool TExchange::waitForUpload()
 {
     if (upload_.IsBusy())
         return true;
-    if (upload_.EndedWell())
-        leftInBootloader_.remove(device_.portName());
-    FinishExchange();
+    finish(uploadOutcome());
     return false;
+}
+
+ExchangeOutcome TExchange::uploadOutcome()
+{
+    if (upload_.EndedWell()) {
+        leftInBootloader_.remove(device_.portName());
+        return ExchangeOutcome::Done;
+    }
+    if (upload_.WasCancelled())
+        return ExchangeOutcome::Cancelled;
+    return device_.WasLost() ? ExchangeOutcome::PortFailed : ExchangeOutcome::UploadFailed;
 }
 
 } // namespace adapter

@@ -3,8 +3,8 @@
 #include "AppMessageBox.h"
 #include "ContactLinks.h"
 #include "HandlerGuard.h"
-#include "ProgramIdentity.h"
 #include "WidgetEvents.h"
+#include "adapter/ProgramIdentity.h"
 #include "platform/MessageBox.h"
 #include "platform/desktop/Shell.h"
 #include "ui_UnitMain.h"
@@ -53,7 +53,7 @@ void AboutPage::connectHandlers()
     bind(*ui_.lbMail, &AboutPage::lbMailMouseEnter, &AboutPage::lbMailMouseLeave, &AboutPage::lbMailClick);
 }
 
-void AboutPage::show(const ProgramIdentity& identity)
+void AboutPage::show(const adapter::ProgramIdentity& identity)
 {
     productName_ = identity.productName;
     if (!identity.fromVersionBlock)

@@ -12,9 +12,11 @@ namespace Ui {
 class TfrmMain;
 }
 
-namespace app {
-
+namespace adapter {
 struct ProgramIdentity;
+}
+
+namespace app {
 
 // The About page: the program's name, version and copyright, the maker's
 // logo, and two links, the maker's web address and an order e-mail, styled
@@ -25,7 +27,7 @@ public:
     AboutPage(Ui::TfrmMain& ui, QWidget& window, std::function<QDate()> today);
 
     // Shows what the version block says; the designed captions stay without one.
-    void show(const ProgramIdentity& identity);
+    void show(const adapter::ProgramIdentity& identity);
 
     void lbRefMouseEnter();
     void lbRefMouseLeave();

@@ -35,7 +35,7 @@ QByteArray makerSettingsKeyPath()
 
 QString settingsFile()
 {
-    return platform::userConfigHome() + QStringLiteral("/velmora-configurator/settings.json");
+    return platform::programSettingsFile();
 }
 
 QString legacySettingsFile()

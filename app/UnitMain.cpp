@@ -37,7 +37,7 @@ TfrmMain::TfrmMain()
 TfrmMain::TfrmMain(Environment environment)
     : environment_(std::move(environment))
     , ui(std::make_unique<Ui::TfrmMain>())
-    , identity_(ProgramIdentity::read(environment_.versionBlock()))
+    , identity_(adapter::ProgramIdentity::read(environment_.versionBlock()))
 {
     const DesignedFace face = chooseDesignedFace(environment_.fontFamilies());
     installDesignedFonts(face.family);

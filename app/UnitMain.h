@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ProgramIdentity.h"
-#include "VersionInfo.h"
 #include "adapter/ExchangeView.h"
+#include "adapter/ProgramIdentity.h"
 #include "serdev/SerialPortEnumeration.h"
 
 #include <QDate>
@@ -50,7 +49,7 @@ class TfrmMain final : public QWidget, private adapter::ExchangeView {
 public:
     // Where the window takes what lies outside it from; tests hand in their own.
     struct Environment {
-        VersionBlockSource versionBlock = programVersionBlock;
+        adapter::VersionBlockSource versionBlock = adapter::programVersionBlock;
         serdev::SerialPortSource comPorts = serdev::watchedSystemSerialPorts();
         std::function<QDate()> today = [] { return QDate::currentDate(); };                   // the local date
         std::function<QStringList()> fontFamilies = [] { return QFontDatabase::families(); }; // those installed
@@ -61,7 +60,7 @@ public:
     ~TfrmMain() override;
 
     Ui::TfrmMain& form() { return *ui; }
-    const ProgramIdentity& identity() const { return identity_; }
+    const adapter::ProgramIdentity& identity() const { return identity_; }
     serdev::TSerDev& device() { return *Device; }
     fwupdate::TFWUpdate& firmwareUpdate() { return *FWUpdate; }
     adapter::TExchange& exchange() { return *Exchange; }
@@ -123,7 +122,7 @@ private:
     // and goes before, what it uses.
     Environment environment_;
     std::unique_ptr<Ui::TfrmMain> ui;
-    ProgramIdentity identity_;
+    adapter::ProgramIdentity identity_;
     std::unique_ptr<serdev::TSerDev> Device;
     QList<QIcon> ilIcons; // the mode list's state images: the active mode's marker
     std::unique_ptr<IdentityStrip> Strip;

@@ -64,6 +64,7 @@ bool TFWUpdate::StartLoaded(serdev::TSerDev& device, bool waitForPrompt)
     WaitForPrompt = waitForPrompt;
     Busy = true;
     endedWell_ = false;
+    cancelled_ = false;
     retiredTimer_.reset();
     Timer = std::make_unique<platform::Timer>([this] { TimerTick(); });
     EnterState(WaitForPrompt ? UploadState::WaitPrompt : UploadState::Connect);
@@ -240,6 +241,7 @@ void TFWUpdate::Cancel()
 {
     if (!Busy)
         return;
+    cancelled_ = true;
     view_.showUploadStatus(QStringLiteral("Firmware Update canceled..."));
     Stop();
 }

@@ -71,6 +71,8 @@ public:
     // The last upload ended with the bootloader's acknowledgement, so the
     // adapter runs its firmware again; not after an error or Cancel.
     bool EndedWell() const { return endedWell_; }
+    // The last upload ended by Cancel.
+    bool WasCancelled() const { return cancelled_; }
 
     // Where the upload stands.
     UploadState state() const { return State; }
@@ -144,6 +146,7 @@ private:
     bool ticking_ = false;
     bool imageLoaded_ = false; // by LoadImage, for the next StartLoaded
     bool endedWell_ = false;
+    bool cancelled_ = false;
     std::int64_t stateEnteredMs_ = 0; // when the upload entered its state
     std::int32_t pagesTaken_ = 0;     // acknowledged since the page requests began
 };

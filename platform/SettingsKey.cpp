@@ -176,6 +176,24 @@ QString settingsFilePath(const QString& configHome, const QByteArray& keyPath)
     return path + QStringLiteral("/settings.json");
 }
 
+QString programSettingsFile()
+{
+    return userConfigHome() + QStringLiteral("/velmora-configurator/settings.json");
+}
+
+std::optional<QByteArray> peekStoredText(const QString& filePath, const QString& name)
+{
+    // Far beyond any file the program writes: what is larger is not its own.
+    constexpr qint64 kLargestPeekedFile = 1 << 20;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestPeekedFile)
+        return std::nullopt;
+    const std::optional<QJsonObject> values = parseSettings(file.readAll());
+    if (!values || !values->value(name).isString())
+        return std::nullopt;
+    return values->value(name).toString().toUtf8();
+}
+
 QString userConfigHome()
 {
     const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");

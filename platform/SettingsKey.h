@@ -87,4 +87,15 @@ QString settingsFilePath(const QString& configHome, const QByteArray& keyPath);
 // $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute.
 QString userConfigHome();
 
+// The file that holds the program's settings: velmora-configurator/settings.json
+// in the user's configuration folder. Both front ends share it.
+QString programSettingsFile();
+
+// A text value as the settings file holds it, read without opening a key:
+// no lock is taken and nothing is written or moved, so a program that only
+// looks never changes the file another one keeps. Each write replaces the
+// whole file at once, so the read never sees half of one. Nothing when the
+// file cannot be read, is not a settings file, or holds no text of that name.
+std::optional<QByteArray> peekStoredText(const QString& filePath, const QString& name);
+
 } // namespace platform

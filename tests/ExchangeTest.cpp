@@ -158,3 +158,56 @@ TEST_F(Exchange, AnUploadGoesToTheBootloaderAndTheExchangeEndsWithIt)
     EXPECT_FALSE(simd2xx::adapterInBootloader(kSerial));
     EXPECT_FALSE(upload.hasLoadedImage()); // used by the upload it began
 }
+
+// What a front end that reports more than the view shows, a command line's
+// exit status, learns of each ending.
+TEST_F(Exchange, EveryEndingSaysHowTheExchangeWent)
+{
+    using adapter::ExchangeOutcome;
+    EXPECT_EQ(exchange.outcome(), ExchangeOutcome::None);
+    searchAdapter();
+    EXPECT_EQ(exchange.outcome(), ExchangeOutcome::Done);
+
+    simd2xx::attachAdapter(kSerial, *sim::scenarioProfile("silent"));
+    ASSERT_TRUE(exchange.startPowerSwitch(port, true));
+    run();
+    EXPECT_EQ(exchange.outcome(), ExchangeOutcome::NotFound);
+
+    EXPECT_FALSE(exchange.startSearch({"USB:NOSUCH01", QStringLiteral("USB:NOSUCH01")}));
+    EXPECT_EQ(exchange.outcome(), ExchangeOutcome::PortFailed);
+}
+
+TEST_F(Exchange, AnAbandonedExchangeEndsAtOnceWithThePortClosedAndItsLinesRaised)
+{
+    simd2xx::attachAdapter(kSerial, *sim::scenarioProfile("silent"));
+    ASSERT_TRUE(exchange.startSearch(port));
+    clock.advance(50);
+    ASSERT_TRUE(simd2xx::isOpen(kSerial));
+    exchange.abandon();
+    EXPECT_FALSE(exchange.isRunning());
+    EXPECT_EQ(exchange.outcome(), adapter::ExchangeOutcome::Cancelled);
+    EXPECT_FALSE(simd2xx::isOpen(kSerial));
+    EXPECT_TRUE(simd2xx::lastCommState(kSerial).fRtsControl != 0);
+    EXPECT_TRUE(simd2xx::lastCommState(kSerial).fDtrControl != 0);
+    const QByteArray sent = written();
+    clock.advance(1000);
+    EXPECT_EQ(written(), sent); // no step runs after it
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(Exchange, AnUploadAbandonedMidwayIsCancelledAsStopCancelsIt)
+{
+    searchAdapter();
+    QTemporaryDir files;
+    const QString path = writeFile(files, "image.rfw", sim::sampleFirmwareImage(64 * 1024));
+    ASSERT_TRUE(upload.LoadImage(QFile::encodeName(path)));
+    ASSERT_TRUE(exchange.startUpload(port, adapter::UploadStart::AfterUpdateCommand, false));
+    for (int waited = 0; upload.currentPage() < 3 && waited < 60000; waited += 10)
+        clock.advance(10);
+    ASSERT_TRUE(upload.IsBusy());
+    exchange.abandon();
+    EXPECT_FALSE(exchange.isRunning());
+    EXPECT_EQ(view.upload.status, "Firmware Update canceled...");
+    EXPECT_EQ(exchange.outcome(), adapter::ExchangeOutcome::Cancelled);
+    EXPECT_FALSE(simd2xx::isOpen(kSerial));
+}

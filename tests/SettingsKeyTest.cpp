@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,33 @@ TEST_F(SettingsKeyFile, AKeyWhoseFolderCannotBeMadeHasNoValuesAndRefusesWrites)
         ADD_FAILURE() << "the write should fail";
     } catch (const SettingsError& error) {
         EXPECT_STREQ(error.what(), "Failed to set data for 'SortCol'");
+    }
+}
+
+// A program that only reads the remembered port leaves the file, its folder
+// and every other program's lock alone, whatever the file holds.
+TEST_F(SettingsKeyFile, AStoredTextIsPeekedAtWithoutWritingAnything)
+{
+    const QString name = QStringLiteral("Port");
+    EXPECT_EQ(platform::peekStoredText(path(), name), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(path()).absolutePath())); // not even the folder
+
+    struct Case {
+        QByteArray content;
+        std::optional<QByteArray> peeked;
+    };
+    const Case cases[] = {
+        {R"({"Port": "/dev/ttyUSB1", "SortCol": 2})", "/dev/ttyUSB1"},
+        {R"({"Port": 3})", std::nullopt},
+        {R"({"SortCol": 2})", std::nullopt},
+        {"not a settings file", std::nullopt},
+        {QByteArray(2 << 20, ' ') + R"({"Port": "/dev/ttyUSB1"})", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        writeFile(c.content);
+        EXPECT_EQ(platform::peekStoredText(path(), name), c.peeked) << c.content.left(40).toStdString();
+        EXPECT_EQ(fileContent(), c.content);
+        EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files), QStringList{"settings.json"});
     }
 }
 

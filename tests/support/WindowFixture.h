@@ -49,7 +49,7 @@ protected:
     }
 
     // Creates and shows the window; `versionBlock` stands in for the program's own.
-    void startWindow(std::optional<QByteArray> versionBlock = app::programVersionBlock())
+    void startWindow(std::optional<QByteArray> versionBlock = adapter::programVersionBlock())
     {
         app::TfrmMain::Environment environment;
         environment.versionBlock = [versionBlock] { return versionBlock; };

@@ -1,20 +1,8 @@
 #include "VersionInfo.h"
 
-#include <QFile>
 #include <QJsonDocument>
 
-namespace app {
-
-std::optional<QByteArray> programVersionBlock()
-{
-    QFile resource(QStringLiteral(":/version/VersionInfo.json"));
-    if (!resource.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray block = resource.readAll();
-    if (block.isEmpty())
-        return std::nullopt;
-    return block;
-}
+namespace platform {
 
 VersionInfo::VersionInfo(const QByteArray& block)
     : root_(QJsonDocument::fromJson(block).object())
@@ -32,4 +20,4 @@ QByteArray VersionInfo::QueryVersionString(const QByteArray& path) const
     return node.isString() ? node.toString().toUtf8() : QByteArray();
 }
 
-} // namespace app
+} // namespace platform

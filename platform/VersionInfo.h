@@ -3,17 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 
-#include <functional>
-#include <optional>
-
-namespace app {
-
-// The program's version block as the build embedded it; nothing when the
-// program carries none.
-std::optional<QByteArray> programVersionBlock();
-
-// Where the window takes its version block from (tests hand in their own).
-using VersionBlockSource = std::function<std::optional<QByteArray>()>;
+namespace platform {
 
 // A version block: string tables keyed by language and code page, as
 // "StringFileInfo\\040904E4\\ProductName" addresses them.
@@ -28,4 +18,4 @@ private:
     QJsonObject root_;
 };
 
-} // namespace app
+} // namespace platform

@@ -1,14 +1,22 @@
 #pragma once
 
-#include "adapter/Exchange.h"
+#include "Exchange.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
-namespace app {
+namespace adapter {
+
+// The program's version block as the build embedded it; nothing when the
+// program carries none.
+std::optional<QByteArray> programVersionBlock();
+
+// Where a front end takes its version block from (tests hand in their own).
+using VersionBlockSource = std::function<std::optional<QByteArray>()>;
 
 // Who the program is, as its version block says: the texts its window and
 // its messages show, and the maker, whose name completes the second command
@@ -35,7 +43,7 @@ struct ProgramIdentity {
     // The command prefixes a search tries, the second naming the maker.
     QByteArrayList commandPrefixes() const;
     // What the exchange takes of it.
-    adapter::ExchangeIdentity exchangeIdentity() const;
+    ExchangeIdentity exchangeIdentity() const;
 };
 
-} // namespace app
+} // namespace adapter

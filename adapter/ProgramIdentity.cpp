@@ -1,9 +1,11 @@
 #include "ProgramIdentity.h"
 
-#include "VersionInfo.h"
+#include "platform/VersionInfo.h"
 #include "protocol/ExchangeTables.h"
 
-namespace app {
+#include <QFile>
+
+namespace adapter {
 
 namespace {
 
@@ -11,12 +13,23 @@ constexpr char kVersionInfoPrefix[] = "StringFileInfo\\040904E4\\";
 
 } // namespace
 
+std::optional<QByteArray> programVersionBlock()
+{
+    QFile resource(QStringLiteral(":/version/VersionInfo.json"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray block = resource.readAll();
+    if (block.isEmpty())
+        return std::nullopt;
+    return block;
+}
+
 ProgramIdentity ProgramIdentity::read(const std::optional<QByteArray>& versionBlock)
 {
     ProgramIdentity identity;
     if (!versionBlock || versionBlock->isEmpty())
         return identity;
-    const VersionInfo info(*versionBlock);
+    const platform::VersionInfo info(*versionBlock);
     const auto value = [&info](const char* key) {
         return info.QueryVersionString(QByteArray(kVersionInfoPrefix) + key);
     };
@@ -51,9 +64,9 @@ QByteArrayList ProgramIdentity::commandPrefixes() const
     return protocol::commandPrefixes(companyName);
 }
 
-adapter::ExchangeIdentity ProgramIdentity::exchangeIdentity() const
+ExchangeIdentity ProgramIdentity::exchangeIdentity() const
 {
     return {productName, commandPrefixes()};
 }
 
-} // namespace app
+} // namespace adapter
