@@ -5,6 +5,7 @@
 #include "IdentityStrip.h"
 #include "PortList.h"
 #include "adapter/Exchange.h"
+#include "adapter/ModeFile.h"
 #include "fwupdate/Unitfwupdate.h"
 #include "platform/MessageBox.h"
 #include "platform/desktop/FileDialog.h"
@@ -22,8 +23,6 @@ namespace {
 
 const QString kRun = QStringLiteral("Run");
 const QString kStop = QStringLiteral("Stop");
-// Anything longer is no mode file, and is not read into memory to learn so.
-constexpr qsizetype kModeFileReadLimit = qsizetype{1} << 20;
 
 } // namespace
 
@@ -87,16 +86,6 @@ bool UpdateTab::ChooseFile(const QString& extension, QString& path)
     return true;
 }
 
-platform::FileRead UpdateTab::ReadWholeFile(QByteArray& data, QString* systemText)
-{
-    platform::WholeFile file = platform::readWholeFile(QFile::decodeName(data), kModeFileReadLimit);
-    if (file.result == platform::FileRead::Read)
-        data = std::move(file.data);
-    if (systemText != nullptr)
-        *systemText = file.systemText;
-    return file.result;
-}
-
 void UpdateTab::btUpdateRunClick()
 {
     if (ui_.btUpdateRun->text() != kRun) {
@@ -155,33 +144,16 @@ void UpdateTab::runRepair()
     if (exchange_.isRunning())
         return;
     ui_.pbUpdateProgress->setValue(0);
-    const QString path = ui_.edFW_File->text();
-    QByteArray modeFile = QFile::encodeName(path);
-    QString systemText;
-    switch (ReadWholeFile(modeFile, &systemText)) {
-    case platform::FileRead::Unreadable:
-        AppMessageBox(
-            &window_, QStringLiteral("Error..."),
-            platform::withSystemText(QStringLiteral("Change Mode file \"") + path + QStringLiteral("\" is not found."),
-                                     systemText),
-            platform::kBoxIconError);
+    const adapter::ModeFileRead modeFile = adapter::readModeFile(ui_.edFW_File->text());
+    if (!modeFile.contents) {
+        AppMessageBox(&window_, QStringLiteral("Error..."), modeFile.problem, platform::kBoxIconError);
         return;
-    case platform::FileRead::Read:
-        if (modeFile.size() == protocol::kModeFileSize) {
-            const std::optional<adapter::PortChoice> port = ports_.chosen();
-            if (port && exchange_.startRepair(*port, modeFile)) {
-                ui_.btUpdateRun->setText(kStop);
-                lockUpdateChoices();
-            }
-            return;
-        }
-        break;
-    case platform::FileRead::TooLarge:
-        break;
     }
-    AppMessageBox(&window_, QStringLiteral("Error..."),
-                  QStringLiteral("Change Mode file \"") + path + QStringLiteral("\"corrupted."),
-                  platform::kBoxIconError);
+    const std::optional<adapter::PortChoice> port = ports_.chosen();
+    if (port && exchange_.startRepair(*port, *modeFile.contents)) {
+        ui_.btUpdateRun->setText(kStop);
+        lockUpdateChoices();
+    }
 }
 
 void UpdateTab::btFW_FileClick()

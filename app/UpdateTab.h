@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/WholeFile.h"
-
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -42,8 +40,6 @@ public:
     // upload goes without the update command; Stop while an upload runs.
     void EnableUpdateRun();
     bool ChooseFile(const QString& extension, QString& path);
-    // `data` holds a path on entry and the file's contents once it is read.
-    platform::FileRead ReadWholeFile(QByteArray& data, QString* systemText = nullptr);
     void btUpdateRunClick();
     void btFW_FileClick();
     void rbUploadFWClick();

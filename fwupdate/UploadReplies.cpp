@@ -120,7 +120,7 @@ void TFWUpdate::acknowledged()
     }
     view_.setUploadProgress(CurrentPage);
     ++pagesTaken_;
-    view_.showUploadStatus(pageStatus("Writing Page #%d : Ok", CurrentPage));
+    view_.showPageStatus(pageStatus("Writing Page #%d : Ok", CurrentPage));
 }
 
 void TFWUpdate::rejected()
@@ -145,7 +145,7 @@ void TFWUpdate::requested()
         SendPacket(QByteArray(1, kPageLead) + WordToBytes(kEndPage), {});
         return;
     }
-    view_.showUploadStatus(pageStatus("Writing Page #%d", CurrentPage));
+    view_.showPageStatus(pageStatus("Writing Page #%d", CurrentPage));
     SendPacket(QByteArray(1, kPageLead) + WordToBytes(static_cast<std::uint16_t>(CurrentPage)),
                protocol::page(PageData, PageSize, CurrentPage));
 }

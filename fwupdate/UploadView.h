@@ -13,6 +13,9 @@ class UploadView {
 public:
     // The status line: the step the upload is at, and how it ended.
     virtual void showUploadStatus(const QString& status) = 0;
+    // The routine status of each page, asked for and taken: the status line
+    // too, for a view whose progress does not say it already.
+    virtual void showPageStatus(const QString& status) { showUploadStatus(status); }
     // The progress: out of how many pages, and the number of the page the
     // bootloader last acknowledged (the count, once the end is acknowledged).
     virtual void setUploadProgressMaximum(std::int32_t pages) = 0;

@@ -10,7 +10,8 @@ set(may_include_platform "")
 set(may_include_serdev platform)
 set(may_include_fwupdate protocol serdev platform)
 set(may_include_adapter protocol fwupdate serdev platform)
-set(layers protocol platform serdev fwupdate adapter)
+set(may_include_cli protocol fwupdate serdev platform adapter)
+set(layers protocol platform serdev fwupdate adapter cli)
 # The folders a layer could wrongly reach into: every project folder.
 set(project_folders protocol platform serdev fwupdate adapter app cli sim tests bench)
 

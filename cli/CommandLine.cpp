@@ -1,0 +1,159 @@
+#include "CommandLine.h"
+
+#include "ExitCode.h"
+
+#include <map>
+
+namespace cli {
+
+namespace {
+
+struct CommandShape {
+    Command command;
+    int operands;
+};
+
+const std::map<QString, CommandShape>& commands()
+{
+    static const std::map<QString, CommandShape> table{
+        {QStringLiteral("ports"), {Command::Ports, 0}},       {QStringLiteral("identify"), {Command::Identify, 0}},
+        {QStringLiteral("select"), {Command::Select, 1}},     {QStringLiteral("power"), {Command::Power, 1}},
+        {QStringLiteral("selftest"), {Command::SelfTest, 0}}, {QStringLiteral("upload"), {Command::Upload, 1}},
+        {QStringLiteral("repair"), {Command::Repair, 1}},
+    };
+    return table;
+}
+
+ParsedCommandLine usage(const QString& error)
+{
+    ParsedCommandLine parsed;
+    parsed.error = error;
+    return parsed;
+}
+
+// Fills in the command's operands; the error when they do not fit it.
+QString takeOperands(const QString& name, const QStringList& operands, Invocation& invocation)
+{
+    const CommandShape shape = commands().at(name);
+    if (operands.size() < shape.operands)
+        return QStringLiteral("%1 needs %2")
+            .arg(name, shape.command == Command::Select  ? QStringLiteral("a mode ID")
+                       : shape.command == Command::Power ? QStringLiteral("on or off")
+                                                         : QStringLiteral("a file"));
+    if (operands.size() > shape.operands)
+        return QStringLiteral("%1 takes no argument \"%2\"").arg(name, operands.value(shape.operands));
+    invocation.command = shape.command;
+    switch (shape.command) {
+    case Command::Select:
+        if (operands[0].isEmpty())
+            return QStringLiteral("select needs a mode ID");
+        invocation.modeId = operands[0];
+        break;
+    case Command::Power:
+        if (operands[0] != QLatin1String("on") && operands[0] != QLatin1String("off"))
+            return QStringLiteral("power takes on or off, not \"%1\"").arg(operands[0]);
+        invocation.powerOn = operands[0] == QLatin1String("on");
+        break;
+    case Command::Upload:
+    case Command::Repair:
+        if (operands[0].isEmpty())
+            return QStringLiteral("%1 needs a file").arg(name);
+        invocation.file = operands[0];
+        break;
+    case Command::Ports:
+    case Command::Identify:
+    case Command::SelfTest:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+ParsedCommandLine parseCommandLine(const QStringList& arguments)
+{
+    ParsedCommandLine parsed;
+    Invocation& invocation = parsed.invocation;
+    QStringList words;
+    bool uploadOptions = false;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
+            words.append(argument);
+        } else if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            parsed.kind = ParsedCommandLine::Kind::Help;
+            return parsed;
+        } else if (argument == QLatin1String("--version")) {
+            parsed.kind = ParsedCommandLine::Kind::Version;
+            return parsed;
+        } else if (argument == QLatin1String("--json")) {
+            invocation.json = true;
+        } else if (argument == QLatin1String("--no-search")) {
+            invocation.search = false;
+            uploadOptions = true;
+        } else if (argument == QLatin1String("--wait")) {
+            invocation.waitForPrompt = true;
+            uploadOptions = true;
+        } else if (argument == QLatin1String("--port") || argument.startsWith(QLatin1String("--port="))) {
+            QString port = argument.mid(7);
+            if (argument == QLatin1String("--port")) {
+                if (i + 1 == arguments.size())
+                    return usage(QStringLiteral("--port needs a port, such as /dev/ttyUSB0"));
+                port = arguments[++i];
+            }
+            if (port.isEmpty())
+                return usage(QStringLiteral("--port needs a port, such as /dev/ttyUSB0"));
+            invocation.port = port;
+        } else {
+            return usage(QStringLiteral("unknown option \"%1\"").arg(argument));
+        }
+    }
+    if (words.isEmpty())
+        return usage(QStringLiteral("no command given"));
+    const QString name = words.takeFirst();
+    if (commands().count(name) == 0)
+        return usage(QStringLiteral("unknown command \"%1\"").arg(name));
+    if (const QString error = takeOperands(name, words, invocation); !error.isEmpty())
+        return usage(error);
+    if (uploadOptions && invocation.command != Command::Upload)
+        return usage(QStringLiteral("--no-search and --wait belong to upload"));
+    parsed.kind = ParsedCommandLine::Kind::Run;
+    return parsed;
+}
+
+QString helpText()
+{
+    QString text = QStringLiteral(
+        "Usage: velmora COMMAND [OPTIONS]\n"
+        "Finds, configures and updates a Velmora adapter on a serial port, without a window.\n"
+        "\n"
+        "Commands:\n"
+        "  ports                  list the serial ports as the window lists them\n"
+        "  identify               find the adapter and print its identity and its modes\n"
+        "  select ID              make the mode with this ID the active one\n"
+        "  power on|off           switch the adapter's external power\n"
+        "  selftest               run the adapter's self-test; its report is printed as it arrives\n"
+        "  upload FILE            upload new firmware through the adapter's bootloader\n"
+        "    --no-search          do not look for the adapter first: it already waits in its bootloader\n"
+        "    --wait               wait for the bootloader's prompt before connecting\n"
+        "  repair FILE            write an 80-byte mode file to the adapter\n"
+        "\n"
+        "Options:\n"
+        "  --port PATH            the port, such as /dev/ttyUSB0 (default: the port the window last used)\n"
+        "  --json                 print one JSON object per event on standard output\n"
+        "  --help                 print this help\n"
+        "  --version              print the program's version\n"
+        "\n"
+        "Every command but ports and upload --no-search finds the adapter first. Progress and\n"
+        "messages go to standard error. Ctrl-C cancels an upload as Stop does in the window.\n"
+        "\n"
+        "Exit status:\n");
+    for (const ExitCodeMeaning& entry : kExitCodeMeanings)
+        text += QStringLiteral("  %1  %2\n").arg(exitStatus(entry.code), 2).arg(QString::fromUtf8(entry.meaning));
+    return text;
+}
+
+} // namespace cli

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace cli {
+
+enum class Command { Ports, Identify, Select, Power, SelfTest, Upload, Repair };
+
+// What the user asked velmora to do.
+struct Invocation {
+    Command command = Command::Identify;
+    QString modeId; // select
+    bool powerOn = false;
+    QString file;       // upload, repair
+    bool search = true; // upload: find the adapter and send it into its bootloader first
+    bool waitForPrompt = false;
+    std::optional<QString> port;
+    bool json = false;
+};
+
+// The command line read: something to do, a text to print and leave (help
+// or version), or what is wrong with it.
+struct ParsedCommandLine {
+    enum class Kind { Run, Help, Version, Usage };
+    Kind kind = Kind::Usage;
+    Invocation invocation;
+    QString error; // Usage: one line, without the program's name
+};
+
+// Reads the arguments that follow the program's name.
+ParsedCommandLine parseCommandLine(const QStringList& arguments);
+
+// The text of --help: the commands, the options and the exit codes.
+QString helpText();
+
+} // namespace cli

@@ -1,0 +1,210 @@
+#include "ConsoleView.h"
+
+#include "platform/Clock.h"
+
+#include <QJsonValue>
+
+namespace cli {
+
+namespace {
+
+QJsonObject event(const char* name)
+{
+    return QJsonObject{{QStringLiteral("event"), QString::fromLatin1(name)}};
+}
+
+QJsonValue orNull(const std::optional<std::int64_t>& value)
+{
+    return value ? QJsonValue(static_cast<double>(*value)) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+QString boxLine(const QString& title, const QString& text)
+{
+    const QString prefix = QStringLiteral("velmora: ");
+    if (title.isEmpty() || title == QLatin1String("Error..."))
+        return prefix + text;
+    return prefix + title + QStringLiteral(": ") + text;
+}
+
+ConsoleView::ConsoleView(Console& console)
+    : console_(console)
+{
+}
+
+void ConsoleView::showBox(const QString& title, const QString& text)
+{
+    console_.printError(boxLine(title, text));
+    if (console_.json())
+        console_.emitEvent(QJsonObject{
+            {QStringLiteral("event"), QStringLiteral("message")},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("text"), text},
+        });
+}
+
+void ConsoleView::exchangeEnded(adapter::FocusOnEnd, bool)
+{
+    console_.finishProgress();
+    progress_.reset();
+    if (!testOutputEndsLine_ && !console_.json()) {
+        console_.print(QStringLiteral("\n"));
+        testOutputEndsLine_ = true;
+    }
+    if (onExchangeEnded_)
+        onExchangeEnded_();
+}
+
+void ConsoleView::clearIdentity()
+{
+    report_.identity.clear();
+    report_.power.reset();
+    report_.voltage.clear();
+}
+
+void ConsoleView::showIdentity(adapter::IdentityField field, const QByteArray& value)
+{
+    report_.identity[field] = value;
+}
+
+void ConsoleView::showPower(bool on)
+{
+    report_.power = on;
+}
+
+void ConsoleView::showVoltage(const QByteArray& volts)
+{
+    report_.voltage = volts;
+}
+
+void ConsoleView::clearModes()
+{
+    report_.modes.clear();
+    activeModeText_.clear();
+}
+
+void ConsoleView::addMode(const QByteArray& number, const QByteArray& id, const QByteArray& description)
+{
+    report_.modes.push_back({number, id, description, false});
+}
+
+bool ConsoleView::markActiveMode(const QByteArray& id, bool)
+{
+    bool matched = false;
+    for (ModeRow& row : report_.modes) {
+        row.active = row.id == id;
+        matched = matched || row.active;
+    }
+    return matched;
+}
+
+void ConsoleView::activeModeNamed(const QByteArray& text)
+{
+    activeModeText_ = text;
+}
+
+void ConsoleView::appendTestLog(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (console_.json()) {
+        console_.emitEvent(
+            QJsonObject{{QStringLiteral("event"), QStringLiteral("testOutput")}, {QStringLiteral("text"), text}});
+        return;
+    }
+    console_.print(text);
+    testOutputEndsLine_ = text.endsWith(QLatin1Char('\n'));
+}
+
+void ConsoleView::showError(const QString& text)
+{
+    showBox(QStringLiteral("Error..."), text);
+}
+
+void ConsoleView::showEscapedError(std::exception_ptr error)
+{
+    QString what = QStringLiteral("an unknown error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& escaped) {
+        what = QString::fromUtf8(escaped.what());
+    } catch (...) {
+    }
+    showBox(QStringLiteral("Error..."), QStringLiteral("Internal error: %1").arg(what));
+}
+
+void ConsoleView::emitStatus(const QString& status)
+{
+    QJsonObject statusEvent = event("uploadStatus");
+    statusEvent.insert(QStringLiteral("text"), status);
+    console_.emitEvent(statusEvent);
+}
+
+void ConsoleView::showUploadStatus(const QString& status)
+{
+    if (status.isEmpty())
+        return; // the status line emptied as the upload ends, before its last word
+    if (console_.json())
+        emitStatus(status);
+    else
+        console_.printError(status);
+}
+
+void ConsoleView::showPageStatus(const QString& status)
+{
+    // The progress line says as much for a person.
+    if (console_.json())
+        emitStatus(status);
+}
+
+void ConsoleView::setUploadProgressMaximum(std::int32_t pages)
+{
+    pagesStartedMs_ = platform::clock().nowMs();
+    progress_ = UploadProgress{0, pages, pageSize_ ? pageSize_() : 0, 0};
+}
+
+void ConsoleView::setUploadProgress(std::int32_t page)
+{
+    if (!progress_)
+        return;
+    // The number of the page last taken, or the count once the end is taken.
+    const std::int32_t done = std::min(page + 1, progress_->pageCount);
+    if (done == progress_->pagesDone && done > 0)
+        return;
+    progress_->pagesDone = done;
+    progress_->elapsedMs = platform::clock().nowMs() - pagesStartedMs_;
+    if (!console_.json()) {
+        console_.showProgress(progressLine(*progress_));
+        return;
+    }
+    QJsonObject progressEvent = event("uploadProgress");
+    progressEvent.insert(QStringLiteral("pagesDone"), progress_->pagesDone);
+    progressEvent.insert(QStringLiteral("pageCount"), progress_->pageCount);
+    progressEvent.insert(QStringLiteral("percent"), progress_->percent());
+    progressEvent.insert(QStringLiteral("bytesPerSecond"), orNull(progress_->bytesPerSecond()));
+    progressEvent.insert(QStringLiteral("secondsLeft"), orNull(progress_->secondsLeft()));
+    console_.emitEvent(progressEvent);
+}
+
+void ConsoleView::showUploadProgressText(const QString& format)
+{
+    // The share and the time left are the progress line's; a note is said once.
+    if (format.isEmpty() || format.contains(QLatin1String("%p")) || format == lastNote_)
+        return;
+    lastNote_ = format;
+    if (!console_.json()) {
+        console_.printError(QStringLiteral("velmora: ") + format);
+        return;
+    }
+    QJsonObject note = event("note");
+    note.insert(QStringLiteral("text"), format);
+    console_.emitEvent(note);
+}
+
+void ConsoleView::showMessage(const QString& title, const QString& text, unsigned)
+{
+    showBox(title, text);
+}
+
+} // namespace cli

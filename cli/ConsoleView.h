@@ -1,0 +1,75 @@
+#pragma once
+
+#include "AdapterReport.h"
+#include "Console.h"
+#include "UploadProgress.h"
+#include "adapter/ExchangeView.h"
+
+#include <functional>
+#include <optional>
+
+namespace cli {
+
+// The command line's front end of the exchange: it keeps what the adapter
+// reports for the session to print, streams the self-test's output and the
+// upload's course as they come, and writes every message the window would
+// show in a box to standard error, with the same text.
+class ConsoleView final : public adapter::ExchangeView {
+public:
+    explicit ConsoleView(Console& console);
+
+    // Called once an exchange has ended and its port is closed.
+    void setOnExchangeEnded(std::function<void()> ended) { onExchangeEnded_ = std::move(ended); }
+    // The page size the bootloader named, for the upload's rate.
+    void setPageSize(std::function<std::int32_t()> pageSize) { pageSize_ = std::move(pageSize); }
+
+    const AdapterReport& report() const { return report_; }
+    const QByteArray& activeModeText() const { return activeModeText_; }
+    // A message box's title and text, as the window would show them.
+    void showBox(const QString& title, const QString& text);
+
+    void exchangeBegun() override {}
+    void exchangeEnded(adapter::FocusOnEnd focus, bool replyLogged) override;
+    void clearIdentity() override;
+    void showIdentity(adapter::IdentityField field, const QByteArray& value) override;
+    void showPower(bool on) override;
+    void showVoltage(const QByteArray& volts) override;
+    void clearModes() override;
+    void addMode(const QByteArray& number, const QByteArray& id, const QByteArray& description) override;
+    bool markActiveMode(const QByteArray& id, bool focusRow) override;
+    void activeModeNamed(const QByteArray& text) override;
+    void clearReplyLog() override {}
+    void appendReplyLog(const QString&) override {}
+    void clearTestLog() override {}
+    void appendTestLog(const QString& text) override;
+    void uploadBegun() override {}
+    void showError(const QString& text) override;
+    void showEscapedError(std::exception_ptr error) override;
+
+    void showUploadStatus(const QString& status) override;
+    void showPageStatus(const QString& status) override;
+    void setUploadProgressMaximum(std::int32_t pages) override;
+    void setUploadProgress(std::int32_t page) override;
+    void showUploadProgressText(const QString& format) override;
+    void showMessage(const QString& title, const QString& text, unsigned flags) override;
+
+private:
+    void emitStatus(const QString& status);
+
+    Console& console_;
+    AdapterReport report_;
+    QByteArray activeModeText_;
+    std::function<void()> onExchangeEnded_;
+    std::function<std::int32_t()> pageSize_;
+    // The upload's pages, from the bootloader's first request on.
+    std::optional<UploadProgress> progress_;
+    std::int64_t pagesStartedMs_ = 0;
+    QString lastNote_;
+    bool testOutputEndsLine_ = true;
+};
+
+// A box as a line of standard error: its text, after its title when the
+// title says more than that this is an error, which every such line is.
+QString boxLine(const QString& title, const QString& text);
+
+} // namespace cli

@@ -1,0 +1,277 @@
+#include "Session.h"
+
+#include "adapter/ModeFile.h"
+#include "platform/MessageBox.h"
+#include "platform/SettingsKey.h"
+#include "protocol/Windows1251.h"
+
+#include <QFile>
+#include <QJsonObject>
+
+namespace cli {
+
+using adapter::ExchangeOutcome;
+
+ExitCode exitCodeOf(ExchangeOutcome outcome)
+{
+    switch (outcome) {
+    case ExchangeOutcome::Done:
+        return ExitCode::Done;
+    case ExchangeOutcome::PortFailed:
+        return ExitCode::PortError;
+    case ExchangeOutcome::NotFound:
+        return ExitCode::NotFound;
+    case ExchangeOutcome::UploadFailed:
+        return ExitCode::WorkFailed;
+    case ExchangeOutcome::Cancelled:
+        return ExitCode::Cancelled;
+    case ExchangeOutcome::None:
+    case ExchangeOutcome::Failed:
+        break;
+    }
+    return ExitCode::InternalError;
+}
+
+Session::Session(Invocation invocation, Console& console, const adapter::ProgramIdentity& identity)
+    : invocation_(std::move(invocation))
+    , console_(console)
+    , view_(console)
+    , device_(nullptr)
+    , upload_(view_)
+    , exchange_(device_, upload_, view_, identity.exchangeIdentity())
+{
+    view_.setOnExchangeEnded([this] { loop_.quit(); });
+    view_.setPageSize([this] { return upload_.pageSize(); });
+    // What the window shows in a box goes to standard error with the same text.
+    platform::setMessageBoxPresenter([this](const platform::MessageBoxCall& call) {
+        view_.showBox(call.title, call.text);
+        return platform::kBoxResultOk;
+    });
+}
+
+Session::~Session()
+{
+    exchange_.abandon();
+    platform::setMessageBoxPresenter({});
+}
+
+ExitCode Session::run()
+{
+    if (invocation_.command == Command::Ports)
+        return listPorts();
+    const std::optional<QByteArray> remembered = invocation_.port
+                                                     ? QFile::encodeName(*invocation_.port)
+                                                     : platform::peekStoredText(platform::programSettingsFile(),
+                                                                                QStringLiteral("Port"));
+    if (!remembered || remembered->isEmpty()) {
+        console_.printError(QStringLiteral("velmora: no port given, and the window has remembered none: "
+                                           "give --port PATH (velmora ports lists them)"));
+        return ExitCode::Usage;
+    }
+    port_ = {*remembered, QFile::decodeName(*remembered)};
+    switch (invocation_.command) {
+    case Command::Ports:
+        break;
+    case Command::Identify:
+        return identify();
+    case Command::Select:
+        return select();
+    case Command::Power:
+        return power();
+    case Command::SelfTest:
+        return selfTest();
+    case Command::Upload:
+        return upload();
+    case Command::Repair:
+        return repair();
+    }
+    return ExitCode::InternalError;
+}
+
+void Session::stopRequested(int requests)
+{
+    stopRequested_ = true;
+    if (!exchange_.isRunning()) {
+        loop_.quit();
+        return;
+    }
+    if (requests == 1 && repairRunning_) {
+        console_.printError(QStringLiteral("velmora: the mode file is being written and ends in a moment; "
+                                           "a second Ctrl-C abandons it"));
+        return;
+    }
+    if (requests == 1 && upload_.IsBusy()) {
+        exchange_.cancel(); // as Stop: the exchange ends with the upload
+        return;
+    }
+    exchange_.abandon();
+}
+
+ExchangeOutcome Session::runExchange(const std::function<bool()>& start)
+{
+    if (stopRequested_)
+        return ExchangeOutcome::Cancelled;
+    if (!start())
+        return exchange_.isRunning() ? ExchangeOutcome::Failed : exchange_.outcome();
+    while (exchange_.isRunning())
+        loop_.exec();
+    return exchange_.outcome();
+}
+
+ExitCode Session::search()
+{
+    return exitCodeOf(runExchange([this] { return exchange_.startSearch(port_); }));
+}
+
+ExitCode Session::unable(const QString& why)
+{
+    console_.printError(QStringLiteral("velmora: ") + why);
+    return ExitCode::Unable;
+}
+
+ExitCode Session::requireFoundAdapter()
+{
+    if (view_.report().found())
+        return ExitCode::Done;
+    return unable(QStringLiteral("the adapter answered without its serial number, so it cannot be updated or "
+                                 "repaired: it may be another device"));
+}
+
+void Session::printReport()
+{
+    if (console_.json()) {
+        QJsonObject event = reportJson(view_.report());
+        event.insert(QStringLiteral("event"), QStringLiteral("adapter"));
+        console_.emitEvent(event);
+        return;
+    }
+    console_.print(identityText(view_.report()) + modeListText(view_.report()));
+}
+
+ExitCode Session::listPorts()
+{
+    device_.RescanUsb(); // as the window starts: the USB devices enumerated once
+    QByteArrayList names;
+    QByteArrayList descriptions;
+    QByteArrayList deviceIds;
+    device_.CollectPorts(names, descriptions, deviceIds);
+    if (names.isEmpty())
+        console_.printError(QStringLiteral("velmora: no serial port found"));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = QString::fromUtf8(names[i]);
+        const QString description = QString::fromUtf8(descriptions.value(i));
+        const QString deviceId = QString::fromUtf8(deviceIds.value(i));
+        if (console_.json()) {
+            console_.emitEvent(QJsonObject{{QStringLiteral("event"), QStringLiteral("port")},
+                                           {QStringLiteral("name"), name},
+                                           {QStringLiteral("description"), description},
+                                           {QStringLiteral("deviceId"), deviceId}});
+            continue;
+        }
+        // The window's entry text, then the device id when there is one.
+        QString line = name + QStringLiteral(" (") + description + QLatin1Char(')');
+        if (!deviceId.isEmpty())
+            line += QStringLiteral("  ") + deviceId;
+        console_.print(line + QLatin1Char('\n'));
+    }
+    return stopRequested_ ? ExitCode::Cancelled : ExitCode::Done;
+}
+
+ExitCode Session::identify()
+{
+    const ExitCode searched = search();
+    if (searched == ExitCode::Done)
+        printReport();
+    return searched;
+}
+
+ExitCode Session::select()
+{
+    if (const ExitCode searched = search(); searched != ExitCode::Done)
+        return searched;
+    const std::vector<const ModeRow*> rows = view_.report().modesWithId(invocation_.modeId);
+    if (rows.empty())
+        return unable(QStringLiteral("the adapter has no mode with the ID \"%1\"").arg(invocation_.modeId));
+    const QByteArray id = rows.back()->id; // as the adapter spells it
+    if (!rows.back()->active) {
+        const ExchangeOutcome selected = runExchange([&] { return exchange_.startSelection(port_, id); });
+        if (selected != ExchangeOutcome::Done)
+            return exitCodeOf(selected);
+    }
+    const std::vector<const ModeRow*> now = view_.report().modesWithId(invocation_.modeId);
+    if (now.empty() || !now.back()->active)
+        return unable(QStringLiteral("the adapter did not make the mode \"%1\" active").arg(invocation_.modeId));
+    if (console_.json())
+        printReport();
+    else
+        console_.print(QStringLiteral("Active mode: %1\n").arg(protocol::fromWindows1251(view_.activeModeText())));
+    return ExitCode::Done;
+}
+
+ExitCode Session::power()
+{
+    if (const ExitCode searched = search(); searched != ExitCode::Done)
+        return searched;
+    if (!view_.report().power)
+        return unable(QStringLiteral("the adapter does not report an external power switch"));
+    const bool on = invocation_.powerOn;
+    const ExchangeOutcome switched = runExchange([&] { return exchange_.startPowerSwitch(port_, on); });
+    if (switched != ExchangeOutcome::Done)
+        return exitCodeOf(switched);
+    if (console_.json())
+        printReport();
+    else if (view_.report().power)
+        console_.print(QStringLiteral("External power: %1\n").arg(*view_.report().power ? "on" : "off"));
+    if (view_.report().power != on)
+        return unable(QStringLiteral("the adapter kept its external power %1").arg(on ? "off" : "on"));
+    return ExitCode::Done;
+}
+
+ExitCode Session::selfTest()
+{
+    if (const ExitCode searched = search(); searched != ExitCode::Done)
+        return searched;
+    if (!view_.report().reportsSelfTest())
+        return unable(QStringLiteral("the adapter reports no bootloader version, and so has no self-test"));
+    return exitCodeOf(runExchange([this] { return exchange_.startSelfTest(port_); }));
+}
+
+ExitCode Session::upload()
+{
+    // Nothing reaches the adapter before the image has passed its checks.
+    if (!upload_.LoadImage(QFile::encodeName(invocation_.file)))
+        return ExitCode::BadFile;
+    adapter::UploadStart start = adapter::UploadStart::AtOnce;
+    if (invocation_.search) {
+        if (const ExitCode searched = search(); searched != ExitCode::Done)
+            return searched;
+        if (const ExitCode found = requireFoundAdapter(); found != ExitCode::Done)
+            return found;
+        start = adapter::UploadStart::AfterUpdateCommand;
+    }
+    const bool wait = invocation_.waitForPrompt;
+    return exitCodeOf(runExchange([&] { return exchange_.startUpload(port_, start, wait); }));
+}
+
+ExitCode Session::repair()
+{
+    const adapter::ModeFileRead modeFile = adapter::readModeFile(invocation_.file);
+    if (!modeFile.contents) {
+        view_.showError(modeFile.problem);
+        return ExitCode::BadFile;
+    }
+    if (const ExitCode searched = search(); searched != ExitCode::Done)
+        return searched;
+    if (const ExitCode found = requireFoundAdapter(); found != ExitCode::Done)
+        return found;
+    repairRunning_ = true;
+    const ExchangeOutcome repaired = runExchange([&] { return exchange_.startRepair(port_, *modeFile.contents); });
+    repairRunning_ = false;
+    if (repaired == ExchangeOutcome::NotFound)
+        return ExitCode::WorkFailed; // the adapter took the command, and did not answer the file
+    if (repaired == ExchangeOutcome::Done)
+        printReport();
+    return exitCodeOf(repaired);
+}
+
+} // namespace cli
