@@ -22,6 +22,9 @@ its identity, lists its operating modes and switches the active one, uploads
 new firmware through the adapter's bootloader, writes mode files to it, runs
 its self-test and switches its external power.
 
+The velmora command does the same without a window, for scripts and for
+setting up many adapters at once, one process per port.
+
 A udev rule lets the user at the seat open FTDI bridges without joining the
 dialout group, and keeps ModemManager from probing them.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

@@ -41,6 +41,7 @@ struct Options {
     std::optional<std::uint16_t> pageSize;
     QByteArray keepUpload;
     QByteArray keepModeFile;
+    QByteArray keepReceived;
 };
 
 constexpr std::uint16_t kSmallestPage = 64;
@@ -56,7 +57,8 @@ void printUsage(std::FILE* to)
                  "  --scenario NAME  %s (default: standard)\n"
                  "  --page-size N    the page size the bootloader names, 64 to 1024 (default: 256)\n"
                  "  --keep-upload PATH  write each image the bootloader takes in whole to PATH\n"
-                 "  --keep-mode-file PATH  write each mode file the adapter takes in to PATH\n",
+                 "  --keep-mode-file PATH  write each mode file the adapter takes in to PATH\n"
+                 "  --keep-received PATH   write every byte that arrives on the line to PATH, in order\n",
                  sim::scenarioNames().join(", ").constData());
 }
 
@@ -90,6 +92,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.keepUpload = argv[++i];
         } else if (arg == "--keep-mode-file" && hasValue) {
             options.keepModeFile = argv[++i];
+        } else if (arg == "--keep-received" && hasValue) {
+            options.keepReceived = argv[++i];
         } else {
             return std::nullopt;
         }
@@ -152,6 +156,15 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "velmora-adapter-sim: '%s' adapter answering at %s on %s\n", options->scenario.constData(),
                  sim::lineSettingText(profile->line).constData(), endpoint->path().constData());
 
+    // Everything the host sends, as it arrives, whatever the line setting:
+    // what two programs that should send alike are compared by.
+    std::FILE* received = nullptr;
+    if (!options->keepReceived.isEmpty()
+        && (received = std::fopen(options->keepReceived.constData(), "wb")) == nullptr) {
+        std::fprintf(stderr, "velmora-adapter-sim: cannot write %s\n", options->keepReceived.constData());
+        return 1;
+    }
+
     sim::AdapterCore adapter(*profile);
     PacedSender sender(profile->line.baud, profile->pieceSize);
     PacedReceiver receiver;
@@ -167,6 +180,10 @@ int main(int argc, char** argv)
         for (;;) {
             const ssize_t n = ::read(endpoint->fd(), buffer, sizeof buffer);
             if (n > 0) {
+                if (received != nullptr) {
+                    std::fwrite(buffer, 1, static_cast<std::size_t>(n), received);
+                    std::fflush(received);
+                }
                 receiver.queue(QByteArray(buffer, n));
                 continue;
             }
@@ -207,5 +224,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (received != nullptr)
+        std::fclose(received);
     return 0;
 }

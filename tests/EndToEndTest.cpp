@@ -1,4 +1,5 @@
 #include "support/RecordedBoxes.h"
+#include "support/SimulatedAdapter.h"
 #include "support/TestFiles.h"
 
 #include "app/AppMessageBox.h"
@@ -20,62 +21,11 @@
 
 namespace {
 
-// Processes events until `done` holds or the limit passes; true when it holds.
-template <typename Condition> bool processEventsUntil(Condition done, int limitMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 // Processes events until the window's exchange has ended (a limit for a hung one).
 bool exchangeEnds(app::TfrmMain& window)
 {
     return processEventsUntil([&] { return !window.exchange().isRunning(); }, 30000);
 }
-
-// The simulator on a pseudo-terminal, with its path remembered as the
-// program's port and listed through VELMORA_PORTS, and settings of its own.
-class SimulatedSetup {
-public:
-    explicit SimulatedSetup(const QStringList& simulatorArguments)
-        : previousHome_(qgetenv("XDG_CONFIG_HOME"))
-        , previousPorts_(qgetenv("VELMORA_PORTS"))
-    {
-        simulator.start(QStringLiteral(ADAPTER_SIM_PATH), simulatorArguments);
-        if (simulator.waitForReadyRead(10000))
-            path = simulator.readLine().trimmed();
-        qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
-        qputenv("VELMORA_PORTS", path);
-        app::resetApplicationTitle();
-        app::WriteStringSetting(QStringLiteral("Port"), path);
-    }
-    ~SimulatedSetup()
-    {
-        qputenv("XDG_CONFIG_HOME", previousHome_);
-        qputenv("VELMORA_PORTS", previousPorts_);
-        simulator.terminate();
-        simulator.waitForFinished(5000);
-    }
-    // Ends the simulator; returns what it logged.
-    QByteArray stop()
-    {
-        simulator.terminate();
-        EXPECT_TRUE(simulator.waitForFinished(5000));
-        EXPECT_EQ(simulator.exitCode(), 0);
-        return simulator.readAllStandardError();
-    }
-
-    QProcess simulator;
-    QByteArray path;
-
-private:
-    QTemporaryDir configHome_;
-    QByteArray previousHome_;
-    QByteArray previousPorts_;
-};
 
 } // namespace
 

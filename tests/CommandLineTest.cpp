@@ -1,0 +1,92 @@
+// velmora's command line read, its progress line and its documented exit
+// statuses, without running it.
+
+#include "cli/CommandLine.h"
+#include "cli/ExitCode.h"
+#include "cli/UploadProgress.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using cli::Command;
+using cli::ParsedCommandLine;
+
+TEST(CommandLine, ReadsEachCommandWithItsOperandsAndOptionsInAnyOrder)
+{
+    struct Case {
+        QStringList arguments;
+        std::function<bool(const cli::Invocation&)> holds;
+    };
+    const Case cases[] = {
+        {{"ports"}, [](auto& i) { return i.command == Command::Ports && !i.port && !i.json; }},
+        {{"identify", "--port", "/dev/ttyUSB3", "--json"},
+         [](auto& i) { return i.command == Command::Identify && i.port == "/dev/ttyUSB3" && i.json; }},
+        {{"--port=/dev/ttyS0", "select", "B7"},
+         [](auto& i) { return i.command == Command::Select && i.modeId == "B7" && i.port == "/dev/ttyS0"; }},
+        {{"power", "on"}, [](auto& i) { return i.command == Command::Power && i.powerOn; }},
+        {{"power", "off"}, [](auto& i) { return i.command == Command::Power && !i.powerOn; }},
+        {{"selftest"}, [](auto& i) { return i.command == Command::SelfTest; }},
+        {{"upload", "fw.rfw"},
+         [](auto& i) { return i.command == Command::Upload && i.file == "fw.rfw" && i.search && !i.waitForPrompt; }},
+        {{"upload", "--no-search", "--wait", "fw.rfw"}, [](auto& i) { return !i.search && i.waitForPrompt; }},
+        {{"repair", "--", "-odd.rcm"}, [](auto& i) { return i.command == Command::Repair && i.file == "-odd.rcm"; }},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine parsed = cli::parseCommandLine(c.arguments);
+        EXPECT_EQ(parsed.kind, ParsedCommandLine::Kind::Run) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(c.holds(parsed.invocation)) << c.arguments.join(' ').toStdString();
+    }
+    EXPECT_EQ(cli::parseCommandLine({"upload", "--help"}).kind, ParsedCommandLine::Kind::Help);
+    EXPECT_EQ(cli::parseCommandLine({"--version"}).kind, ParsedCommandLine::Kind::Version);
+}
+
+TEST(CommandLine, SaysInOneLineWhatIsWrongWithABadOne)
+{
+    const std::pair<QStringList, QString> cases[] = {
+        {{}, "no command given"},
+        {{"flash"}, "unknown command \"flash\""},
+        {{"select"}, "select needs a mode ID"},
+        {{"power", "maybe"}, "power takes on or off, not \"maybe\""},
+        {{"upload"}, "upload needs a file"},
+        {{"identify", "extra"}, "identify takes no argument \"extra\""},
+        {{"identify", "--port"}, "--port needs a port, such as /dev/ttyUSB0"},
+        {{"identify", "--verbose"}, "unknown option \"--verbose\""},
+        {{"repair", "m.rcm", "--wait"}, "--no-search and --wait belong to upload"},
+    };
+    for (const auto& [arguments, error] : cases) {
+        const ParsedCommandLine parsed = cli::parseCommandLine(arguments);
+        EXPECT_EQ(parsed.kind, ParsedCommandLine::Kind::Usage) << arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed.error, error);
+    }
+}
+
+TEST(UploadProgress, SaysPagesPercentRateAndTimeLeftOnceAPageIsTaken)
+{
+    const std::pair<cli::UploadProgress, QString> cases[] = {
+        {{0, 512, 256, 0}, "0/512 pages  0%"},
+        {{12, 512, 256, 3000}, "12/512 pages  2%  1024 B/s  about 2 min 5 s left"},
+        {{400, 512, 256, 50000}, "400/512 pages  78%  2048 B/s  about 14 s left"},
+        {{512, 512, 256, 64000}, "512/512 pages  100%  2048 B/s"},
+        {{0, 0, 256, 10}, "0/0 pages  100%"},
+    };
+    for (const auto& [progress, line] : cases)
+        EXPECT_EQ(cli::progressLine(progress), line);
+}
+
+// A script's author reads the statuses in --help or in the manual page: both
+// say the same of each.
+TEST(ExitCodes, TheHelpAndTheManualPageListEveryStatusWithItsMeaning)
+{
+    QFile manualPage(QStringLiteral(VELMORA_MANUAL_PAGE));
+    ASSERT_TRUE(manualPage.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(manualPage.readAll());
+    const QString help = cli::helpText();
+    for (const cli::ExitCodeMeaning& entry : cli::kExitCodeMeanings) {
+        const QString status = QString::number(cli::exitStatus(entry.code));
+        const QString meaning = QString::fromUtf8(entry.meaning);
+        EXPECT_TRUE(help.contains(QStringLiteral("  %1  %2\n").arg(status, 2).arg(meaning))) << entry.meaning;
+        EXPECT_TRUE(manual.contains(QStringLiteral(".B %1\n%2\n").arg(status, meaning))) << entry.meaning;
+    }
+}

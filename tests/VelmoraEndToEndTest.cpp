@@ -1,0 +1,244 @@
+// velmora as a script runs it: a process of its own on the system clock,
+// against the simulator on a pseudo-terminal at the pace of its line.
+
+#include "support/SimulatedAdapter.h"
+#include "support/TestFiles.h"
+#include "support/VelmoraProcess.h"
+
+#include "sim/AdapterProfile.h"
+#include "sim/SampleFiles.h"
+
+#include <QFile>
+#include <QJsonArray>
+
+#include <csignal>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An image whose header and pages hold every byte a terminal left at its
+// defaults would swallow or translate.
+QByteArray hazardousImage(qsizetype pages, qsizetype pageSize)
+{
+    QByteArray image = sim::sampleFirmwareImage(pages * pageSize);
+    image.replace(40, sim::kLineHazards.size(), sim::kLineHazards);
+    image.replace(80 + pageSize * (pages / 2) + 9, sim::kLineHazards.size(), sim::kLineHazards);
+    return image;
+}
+
+// Waits until `process` has written `text` to standard error; all it wrote so far.
+QByteArray waitForError(QProcess& process, const QByteArray& text, QByteArray& err)
+{
+    processEventsUntil(
+        [&] {
+            process.waitForReadyRead(20);
+            err += process.readAllStandardError();
+            return err.contains(text) || process.state() == QProcess::NotRunning;
+        },
+        30000);
+    return err;
+}
+
+} // namespace
+
+TEST(Velmora, IdentifiesTheAdapterOnTheRememberedPortAsTextAndAsJson)
+{
+    SimulatedSetup setup({QStringLiteral("--baud"), QStringLiteral("19200")});
+    ASSERT_TRUE(setup.path.startsWith("/dev/pts/")) << setup.path.toStdString();
+
+    const VelmoraRun text = runVelmora({QStringLiteral("identify")});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains("Serial number:      20417\n")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("Firmware version:   2.14\n"));
+    EXPECT_TRUE(text.out.contains("External power:     on\n"));
+    EXPECT_TRUE(text.out.contains("Supply voltage:     12.6 V\n"));
+    EXPECT_TRUE(text.out.contains("  * 02  01  Stage 1\n"));
+    EXPECT_TRUE(text.out.contains("    04  B7  Valet\n"));
+    EXPECT_TRUE(text.err.isEmpty()) << text.err.toStdString();
+
+    const VelmoraRun json = runVelmora({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("--port"),
+                                        QString::fromUtf8(setup.path)});
+    EXPECT_EQ(json.exitCode, 0);
+    const QList<QJsonObject> events = json.events();
+    ASSERT_EQ(events.size(), 2);
+    const QJsonObject adapter = events[0];
+    EXPECT_EQ(adapter["event"], "adapter");
+    EXPECT_EQ(adapter["serialNumber"], "20417");
+    EXPECT_EQ(adapter["bootloaderVersion"], "1.3");
+    EXPECT_EQ(adapter["externalPower"], true);
+    EXPECT_EQ(adapter["supplyVoltage"], "12.6");
+    const QJsonArray modes = adapter["modes"].toArray();
+    ASSERT_EQ(modes.size(), 5);
+    EXPECT_EQ(modes[2].toObject()["id"], "01");
+    EXPECT_EQ(modes[2].toObject()["active"], true);
+    EXPECT_EQ(events[1], (QJsonObject{{"event", "exit"}, {"status", 0}}));
+}
+
+TEST(Velmora, SelectsSwitchesThePowerRunsTheSelfTestAndRepairs)
+{
+    QTemporaryDir files;
+    const QString keptModeFile = files.filePath(QStringLiteral("kept.rcm"));
+    SimulatedSetup setup({QStringLiteral("--keep-mode-file"), keptModeFile});
+    ASSERT_TRUE(setup.path.startsWith("/dev/pts/")) << setup.path.toStdString();
+
+    const VelmoraRun selected = runVelmora({QStringLiteral("select"), QStringLiteral("B7")});
+    EXPECT_EQ(selected.exitCode, 0) << selected.err.toStdString();
+    EXPECT_EQ(selected.out, "Active mode: B7 - Valet\n");
+
+    const VelmoraRun switched = runVelmora({QStringLiteral("power"), QStringLiteral("off")});
+    EXPECT_EQ(switched.exitCode, 0) << switched.err.toStdString();
+    EXPECT_EQ(switched.out, "External power: off\n");
+
+    const VelmoraRun tested = runVelmora({QStringLiteral("selftest")});
+    EXPECT_EQ(tested.exitCode, 0) << tested.err.toStdString();
+    EXPECT_TRUE(tested.out.startsWith("CR:(c) 2026 Korvane, Velmora VT-2\nSelf-test started\n"))
+        << tested.out.toStdString();
+    EXPECT_TRUE(tested.out.endsWith("Ext. power switch: Ok\nSelf-test passed\n")) << tested.out.toStdString();
+
+    const QByteArray modeFile = sim::modeFile("C3", "Track day");
+    const VelmoraRun repaired = runVelmora(
+        {QStringLiteral("repair"), writeFile(files, QStringLiteral("track.rcm"), modeFile)});
+    EXPECT_EQ(repaired.exitCode, 0) << repaired.err.toStdString();
+    EXPECT_TRUE(repaired.out.contains("    05  C3  Track day\n")) << repaired.out.toStdString();
+
+    const QByteArray log = setup.stop();
+    for (const char* event : {"active mode B7", "external power off", "command T", "command E"})
+        EXPECT_TRUE(log.contains(event)) << event;
+    EXPECT_EQ(readFile(keptModeFile), modeFile);
+}
+
+// With a search the adapter is found and sent into its bootloader; without
+// one it already waits there, and nothing but the upload goes out.
+TEST(Velmora, UploadsWithAndWithoutASearchAndTheBootloaderKeepsEveryByte)
+{
+    QTemporaryDir files;
+    const QByteArray image = hazardousImage(40, 64);
+    const QString imagePath = writeFile(files, QStringLiteral("image.rfw"), image);
+    for (const bool search : {true, false}) {
+        SCOPED_TRACE(search ? "with a search" : "without a search");
+        const QString kept = files.filePath(search ? QStringLiteral("kept.rfw") : QStringLiteral("kept-at-once.rfw"));
+        SimulatedAdapter adapter({QStringLiteral("--page-size"), QStringLiteral("64"), QStringLiteral("--keep-upload"),
+                                  kept, QStringLiteral("--scenario"),
+                                  search ? QStringLiteral("standard") : QStringLiteral("in-bootloader")});
+        QStringList arguments{QStringLiteral("upload"), imagePath, QStringLiteral("--port"),
+                              QString::fromUtf8(adapter.path)};
+        if (!search)
+            arguments << QStringLiteral("--no-search");
+        const VelmoraRun run = runVelmora(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        // One line a page on a pipe, then the upload's last word.
+        EXPECT_TRUE(run.err.contains("\n1/40 pages  2%  ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("\n40/40 pages  100%  ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith("\nUpdating firmware : Ok\n")) << run.err.toStdString();
+        const QByteArray log = adapter.stop();
+        EXPECT_EQ(log.contains("command U"), search);
+        EXPECT_EQ(log.contains("command I"), search);
+        EXPECT_TRUE(log.contains("upload complete: all 40 pages taken")) << log.toStdString();
+        EXPECT_EQ(readFile(kept), image);
+    }
+}
+
+// Each way a run can go wrong has its status and its message, and a file
+// that fails its checks is refused before the port is touched.
+TEST(Velmora, EndsWithTheStatusAndTheMessageOfWhatWentWrong)
+{
+    QTemporaryDir files;
+    SimulatedSetup setup({});
+    SimulatedAdapter silent({QStringLiteral("--scenario"), QStringLiteral("silent")});
+    const QString port = QString::fromUtf8(setup.path);
+    const QString missing = files.filePath(QStringLiteral("missing.rfw"));
+    const QString shortImage = writeFile(files, QStringLiteral("short.rfw"), QByteArray(79, 'x'));
+    const QString shortModeFile = writeFile(files, QStringLiteral("short.rcm"), QByteArray(79, 'x'));
+    struct Case {
+        QStringList arguments;
+        int status;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"frobnicate"}, 2, "velmora: unknown command \"frobnicate\"\nTry 'velmora --help'.\n"},
+        {{"power", "dim"}, 2, "velmora: power takes on or off, not \"dim\"\nTry 'velmora --help'.\n"},
+        {{"identify", "--port", QString::fromUtf8(silent.path)},
+         3,
+         "velmora: Velmora Adapter is not found on Communication Port " + QString::fromUtf8(silent.path) + "\n"},
+        {{"identify", "--port", "/dev/velmora-no-such-port"},
+         4,
+         "velmora: Open Port(/dev/velmora-no-such-port) Error...: No such file or directory\n"},
+        {{"upload", missing}, 5, "velmora: Open Firware file...: File \"" + missing + "\" is not found.\n"},
+        {{"upload", shortImage},
+         5,
+         "velmora: Open Firware file...: Error! Firmware file \"" + shortImage + "\" is short.\n"},
+        {{"repair", shortModeFile}, 5, "velmora: Change Mode file \"" + shortModeFile + "\"corrupted.\n"},
+        {{"select", "ZZ"}, 1, "velmora: the adapter has no mode with the ID \"ZZ\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const VelmoraRun run = runVelmora(c.arguments);
+        EXPECT_EQ(run.exitCode, c.status);
+        EXPECT_EQ(QString::fromUtf8(run.err), c.message);
+    }
+    const QByteArray log = setup.stop();
+    EXPECT_EQ(log.count("command I"), 1) << log.toStdString(); // the search of the select only
+}
+
+// Ctrl-C stops an upload as Stop does, and the port is free at once for the
+// next program; a second Ctrl-C right after it changes nothing of that.
+TEST(Velmora, CtrlCMidUploadCancelsItAndReleasesThePort)
+{
+    QTemporaryDir files;
+    const QString imagePath = writeFile(files, QStringLiteral("image.rfw"), sim::sampleFirmwareImage(64 * 2000));
+    for (const int interrupts : {1, 2}) {
+        SCOPED_TRACE(interrupts);
+        SimulatedAdapter adapter({QStringLiteral("--page-size"), QStringLiteral("64")});
+        const QString port = QString::fromUtf8(adapter.path);
+        QProcess velmora;
+        startVelmora(velmora, {QStringLiteral("upload"), imagePath, QStringLiteral("--port"), port});
+        QByteArray err;
+        ASSERT_TRUE(waitForError(velmora, "\n5/2000 pages", err).contains("\n5/2000 pages")) << err.toStdString();
+        for (int i = 0; i < interrupts; ++i)
+            ::kill(static_cast<pid_t>(velmora.processId()), SIGINT);
+        const VelmoraRun run = finishVelmora(velmora);
+        err += run.err;
+        EXPECT_EQ(run.exitCode, 7);
+        EXPECT_TRUE(err.endsWith("\nFirmware Update canceled...\n")) << err.right(200).toStdString();
+
+        // The adapter waits in its bootloader, and the port is free: a search
+        // opens it and finds no adapter, rather than a port held.
+        const VelmoraRun after = runVelmora({QStringLiteral("identify"), QStringLiteral("--port"), port});
+        EXPECT_EQ(after.exitCode, 3) << after.err.toStdString();
+    }
+}
+
+// One process per port, side by side, each holding its own port.
+TEST(Velmora, TwoUploadsToTwoAdaptersAtOnceEachKeepEveryByte)
+{
+    QTemporaryDir files;
+    struct Upload {
+        QByteArray image;
+        QString kept;
+        std::unique_ptr<SimulatedAdapter> adapter;
+        QProcess velmora;
+    };
+    Upload uploads[2];
+    for (int i = 0; i < 2; ++i) {
+        Upload& upload = uploads[i];
+        upload.image = hazardousImage(60 + 7 * i, 64);
+        upload.image[100] = static_cast<char>(i); // no two alike
+        upload.kept = files.filePath(QStringLiteral("kept-%1.rfw").arg(i));
+        upload.adapter = std::make_unique<SimulatedAdapter>(QStringList{
+            QStringLiteral("--page-size"), QStringLiteral("64"), QStringLiteral("--keep-upload"), upload.kept});
+        const QString imagePath = writeFile(files, QStringLiteral("image-%1.rfw").arg(i), upload.image);
+        startVelmora(upload.velmora, {QStringLiteral("upload"), imagePath, QStringLiteral("--port"),
+                                      QString::fromUtf8(upload.adapter->path)});
+    }
+    for (Upload& upload : uploads) {
+        const VelmoraRun run = finishVelmora(upload.velmora);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        upload.adapter->stop();
+        EXPECT_EQ(readFile(upload.kept), upload.image);
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+// How a run of velmora ended, and what it wrote.
+struct VelmoraRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    // Standard output read as one JSON object per line; a line that is not
+    // one fails the test.
+    QList<QJsonObject> events() const
+    {
+        QList<QJsonObject> objects;
+        for (const QByteArray& line : out.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QJsonDocument document = QJsonDocument::fromJson(line);
+            EXPECT_TRUE(document.isObject()) << line.toStdString();
+            objects.append(document.object());
+        }
+        return objects;
+    }
+};
+
+// Starts velmora with `arguments`, in the environment of the test.
+inline void startVelmora(QProcess& process, const QStringList& arguments)
+{
+    process.start(QStringLiteral(VELMORA_PATH), arguments);
+    EXPECT_TRUE(process.waitForStarted(10000));
+}
+
+// Waits for a started velmora to end (a minute at most).
+inline VelmoraRun finishVelmora(QProcess& process)
+{
+    EXPECT_TRUE(process.waitForFinished(60000)) << "velmora did not end";
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+inline VelmoraRun runVelmora(const QStringList& arguments)
+{
+    QProcess process;
+    startVelmora(process, arguments);
+    return finishVelmora(process);
+}
