@@ -1,8 +1,9 @@
-// velmora-upload-bench: how long a whole upload of a 64 KiB image takes,
-// from Start to the end's acknowledgement, through a pseudo-terminal against
-// the simulated bootloader, which carries every byte both ways no faster than
-// 115200 baud. It is compared with two floors: the time the bytes alone need
-// on the wire, and the time that the upload's own ticks allow.
+// velmora-upload-bench: how long a whole upload of a 64 KiB image takes
+// through a pseudo-terminal against the simulated bootloader, which carries
+// every byte both ways no faster than 115200 baud: in this process from Start
+// to the end's acknowledgement, and through velmora from starting it to its
+// exit. Both are compared with two floors: the time the bytes alone need on
+// the wire, and the time that the upload's own ticks allow.
 
 #include "fwupdate/Unitfwupdate.h"
 #include "fwupdate/UploadView.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -92,26 +94,52 @@ bool fail(const char* what)
     return false;
 }
 
-bool run()
+// A simulated adapter that waits in its bootloader and keeps what it takes.
+class Bootloader {
+public:
+    explicit Bootloader(const QString& keptPath)
+        : keptPath_(keptPath)
+    {
+        simulator_.start(
+            QStringLiteral(ADAPTER_SIM_PATH),
+            {QStringLiteral("--scenario"), QStringLiteral("in-bootloader"), QStringLiteral("--keep-upload"), keptPath});
+        if (simulator_.waitForReadyRead(10000))
+            port = simulator_.readLine().trimmed();
+    }
+    ~Bootloader()
+    {
+        simulator_.terminate();
+        simulator_.waitForFinished(5000);
+    }
+    bool keptByteForByte(const QByteArray& image)
+    {
+        simulator_.terminate();
+        simulator_.waitForFinished(5000);
+        QFile kept(keptPath_);
+        return kept.open(QIODevice::ReadOnly) && kept.readAll() == image;
+    }
+
+    QByteArray port;
+
+private:
+    QString keptPath_;
+    QProcess simulator_;
+};
+
+struct Measured {
+    double seconds = 0;
+    std::int32_t pageCount = 0;
+    std::int32_t pageSize = 0;
+};
+
+// The upload in this process, from Start to the end's acknowledgement.
+std::optional<Measured> uploadInProcess(const QString& imagePath, const QByteArray& image, const QString& keptPath)
 {
-    QTemporaryDir directory;
-    const QString imagePath = directory.filePath(QStringLiteral("image.rfw"));
-    const QString keptPath = directory.filePath(QStringLiteral("kept.rfw"));
-    const QByteArray image = sim::sampleFirmwareImage(kPageDataBytes);
-    QFile imageFile(imagePath);
-    if (!imageFile.open(QIODevice::WriteOnly) || imageFile.write(image) != image.size())
-        return fail("cannot write the image");
-    imageFile.close();
-
-    QProcess simulator;
-    simulator.start(QStringLiteral(ADAPTER_SIM_PATH), {QStringLiteral("--scenario"), QStringLiteral("in-bootloader"),
-                                                       QStringLiteral("--keep-upload"), keptPath});
-    if (!simulator.waitForReadyRead(10000))
-        return fail("the simulator did not start");
-    const QByteArray port = simulator.readLine().trimmed();
-
+    Bootloader bootloader(keptPath);
+    if (bootloader.port.isEmpty())
+        return fail("the simulator did not start"), std::nullopt;
     serdev::TSerDev device(nullptr);
-    device.setPortName(port);
+    device.setPortName(bootloader.port);
     StatusLine status;
     fwupdate::TFWUpdate upload(status);
     // Without waiting for a prompt: the connect byte leaves at Start, and the
@@ -119,31 +147,74 @@ bool run()
     QElapsedTimer elapsed;
     elapsed.start();
     if (!upload.Start(device, QFile::encodeName(imagePath), false))
-        return fail("the upload did not start");
-    QElapsedTimer limit;
-    limit.start();
-    while (upload.IsBusy() && limit.elapsed() < kLimitMs)
+        return fail("the upload did not start"), std::nullopt;
+    while (upload.IsBusy() && elapsed.elapsed() < kLimitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // the upload's timer wakes it
-    const double takenSeconds = elapsed.nsecsElapsed() / 1e9;
+    const double seconds = elapsed.nsecsElapsed() / 1e9;
     upload.Cancel();
-    simulator.terminate();
-    simulator.waitForFinished(5000);
-
     if (status.text != QLatin1String("Updating firmware : Ok"))
-        return fail(("the upload ended with \"" + status.text.toStdString() + "\"").c_str());
-    QFile kept(keptPath);
-    if (!kept.open(QIODevice::ReadOnly) || kept.readAll() != image)
-        return fail("the bootloader did not keep the image byte for byte");
+        return fail(("the upload ended with \"" + status.text.toStdString() + "\"").c_str()), std::nullopt;
+    if (!bootloader.keptByteForByte(image))
+        return fail("the bootloader did not keep the image byte for byte"), std::nullopt;
+    return Measured{seconds, upload.pageCount(), upload.pageSize()};
+}
 
-    const double wireSeconds = bytesOnTheWire(upload.pageCount(), upload.pageSize()) * kBitsPerByte / kBaud;
-    const double floorSeconds = tickFloorMs(upload.pageCount(), upload.pageSize()) / 1000;
-    std::printf("upload of a %lld-byte image, %d pages of %d bytes, at 115200 baud, from Start\n",
-                static_cast<long long>(image.size()), upload.pageCount(), upload.pageSize());
-    std::printf("  time taken                    %.2f s\n", takenSeconds);
-    std::printf("  time on the wire              %.2f s  (taken / wire  %.2f)\n", wireSeconds,
-                takenSeconds / wireSeconds);
-    std::printf("  floor of the upload's ticks   %.2f s  (taken / floor %.2f)\n", floorSeconds,
-                takenSeconds / floorSeconds);
+// The same upload through velmora, from starting the process to its exit:
+// its own start-up and ending are part of what a script waits for.
+std::optional<double> uploadThroughVelmora(const QString& imagePath, const QByteArray& image, const QString& keptPath)
+{
+    Bootloader bootloader(keptPath);
+    if (bootloader.port.isEmpty())
+        return fail("the simulator did not start"), std::nullopt;
+    QProcess velmora;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    velmora.start(QStringLiteral(VELMORA_PATH), {QStringLiteral("upload"), imagePath, QStringLiteral("--no-search"),
+                                                 QStringLiteral("--port"), QString::fromUtf8(bootloader.port)});
+    if (!velmora.waitForFinished(kLimitMs))
+        return fail("velmora did not end"), std::nullopt;
+    const double seconds = elapsed.nsecsElapsed() / 1e9;
+    if (velmora.exitStatus() != QProcess::NormalExit || velmora.exitCode() != 0)
+        return fail(("velmora failed: " + velmora.readAllStandardError().right(300).toStdString()).c_str()),
+               std::nullopt;
+    if (!bootloader.keptByteForByte(image))
+        return fail("the bootloader did not keep velmora's image byte for byte"), std::nullopt;
+    return seconds;
+}
+
+void report(const char* frontEnd, double takenSeconds, double wireSeconds, double floorSeconds)
+{
+    std::printf("  %-26s %6.2f s   taken / wire %.2f   taken / tick floor %.2f\n", frontEnd, takenSeconds,
+                takenSeconds / wireSeconds, takenSeconds / floorSeconds);
+}
+
+bool run()
+{
+    QTemporaryDir directory;
+    const QString imagePath = directory.filePath(QStringLiteral("image.rfw"));
+    const QByteArray image = sim::sampleFirmwareImage(kPageDataBytes);
+    QFile imageFile(imagePath);
+    if (!imageFile.open(QIODevice::WriteOnly) || imageFile.write(image) != image.size())
+        return fail("cannot write the image");
+    imageFile.close();
+
+    const std::optional<Measured> inProcess = uploadInProcess(imagePath, image,
+                                                              directory.filePath(QStringLiteral("kept.rfw")));
+    if (!inProcess)
+        return false;
+    const std::optional<double> throughVelmora = uploadThroughVelmora(
+        imagePath, image, directory.filePath(QStringLiteral("kept-by-velmora.rfw")));
+    if (!throughVelmora)
+        return false;
+
+    const double wireSeconds = bytesOnTheWire(inProcess->pageCount, inProcess->pageSize) * kBitsPerByte / kBaud;
+    const double floorSeconds = tickFloorMs(inProcess->pageCount, inProcess->pageSize) / 1000;
+    std::printf("upload of a %lld-byte image, %d pages of %d bytes, at 115200 baud\n",
+                static_cast<long long>(image.size()), inProcess->pageCount, inProcess->pageSize);
+    std::printf("  time on the wire           %6.2f s\n", wireSeconds);
+    std::printf("  floor of the upload's ticks%6.2f s\n", floorSeconds);
+    report("the upload, from Start", inProcess->seconds, wireSeconds, floorSeconds);
+    report("velmora, start to exit", *throughVelmora, wireSeconds, floorSeconds);
     return true;
 }
 
