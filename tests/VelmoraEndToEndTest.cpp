@@ -85,6 +85,8 @@ TEST(Velmora, SelectsSwitchesThePowerRunsTheSelfTestAndRepairs)
     const QString keptModeFile = files.filePath(QStringLiteral("kept.rcm"));
     SimulatedSetup setup({QStringLiteral("--keep-mode-file"), keptModeFile});
     ASSERT_TRUE(setup.path.startsWith("/dev/pts/")) << setup.path.toStdString();
+    const QByteArray settings = readFile(platform::programSettingsFile());
+    ASSERT_FALSE(settings.isEmpty());
 
     const VelmoraRun selected = runVelmora({QStringLiteral("select"), QStringLiteral("B7")});
     EXPECT_EQ(selected.exitCode, 0) << selected.err.toStdString();
@@ -110,6 +112,8 @@ TEST(Velmora, SelectsSwitchesThePowerRunsTheSelfTestAndRepairs)
     for (const char* event : {"active mode B7", "external power off", "command T", "command E"})
         EXPECT_TRUE(log.contains(event)) << event;
     EXPECT_EQ(readFile(keptModeFile), modeFile);
+    // The window's settings are the window's: the active mode is not noted.
+    EXPECT_EQ(readFile(platform::programSettingsFile()), settings);
 }
 
 // With a search the adapter is found and sent into its bootloader; without
