@@ -136,8 +136,10 @@ struct Measured {
 std::optional<Measured> uploadInProcess(const QString& imagePath, const QByteArray& image, const QString& keptPath)
 {
     Bootloader bootloader(keptPath);
-    if (bootloader.port.isEmpty())
-        return fail("the simulator did not start"), std::nullopt;
+    if (bootloader.port.isEmpty()) {
+        fail("the simulator did not start");
+        return std::nullopt;
+    }
     serdev::TSerDev device(nullptr);
     device.setPortName(bootloader.port);
     StatusLine status;
@@ -146,16 +148,22 @@ std::optional<Measured> uploadInProcess(const QString& imagePath, const QByteArr
     // bootloader takes it whenever it comes.
     QElapsedTimer elapsed;
     elapsed.start();
-    if (!upload.Start(device, QFile::encodeName(imagePath), false))
-        return fail("the upload did not start"), std::nullopt;
+    if (!upload.Start(device, QFile::encodeName(imagePath), false)) {
+        fail("the upload did not start");
+        return std::nullopt;
+    }
     while (upload.IsBusy() && elapsed.elapsed() < kLimitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // the upload's timer wakes it
     const double seconds = elapsed.nsecsElapsed() / 1e9;
     upload.Cancel();
-    if (status.text != QLatin1String("Updating firmware : Ok"))
-        return fail(("the upload ended with \"" + status.text.toStdString() + "\"").c_str()), std::nullopt;
-    if (!bootloader.keptByteForByte(image))
-        return fail("the bootloader did not keep the image byte for byte"), std::nullopt;
+    if (status.text != QLatin1String("Updating firmware : Ok")) {
+        fail(("the upload ended with \"" + status.text.toStdString() + "\"").c_str());
+        return std::nullopt;
+    }
+    if (!bootloader.keptByteForByte(image)) {
+        fail("the bootloader did not keep the image byte for byte");
+        return std::nullopt;
+    }
     return Measured{seconds, upload.pageCount(), upload.pageSize()};
 }
 
@@ -164,21 +172,28 @@ std::optional<Measured> uploadInProcess(const QString& imagePath, const QByteArr
 std::optional<double> uploadThroughVelmora(const QString& imagePath, const QByteArray& image, const QString& keptPath)
 {
     Bootloader bootloader(keptPath);
-    if (bootloader.port.isEmpty())
-        return fail("the simulator did not start"), std::nullopt;
+    if (bootloader.port.isEmpty()) {
+        fail("the simulator did not start");
+        return std::nullopt;
+    }
     QProcess velmora;
     QElapsedTimer elapsed;
     elapsed.start();
     velmora.start(QStringLiteral(VELMORA_PATH), {QStringLiteral("upload"), imagePath, QStringLiteral("--no-search"),
                                                  QStringLiteral("--port"), QString::fromUtf8(bootloader.port)});
-    if (!velmora.waitForFinished(kLimitMs))
-        return fail("velmora did not end"), std::nullopt;
+    if (!velmora.waitForFinished(kLimitMs)) {
+        fail("velmora did not end");
+        return std::nullopt;
+    }
     const double seconds = elapsed.nsecsElapsed() / 1e9;
-    if (velmora.exitStatus() != QProcess::NormalExit || velmora.exitCode() != 0)
-        return fail(("velmora failed: " + velmora.readAllStandardError().right(300).toStdString()).c_str()),
-               std::nullopt;
-    if (!bootloader.keptByteForByte(image))
-        return fail("the bootloader did not keep velmora's image byte for byte"), std::nullopt;
+    if (velmora.exitStatus() != QProcess::NormalExit || velmora.exitCode() != 0) {
+        fail(("velmora failed: " + velmora.readAllStandardError().right(300).toStdString()).c_str());
+        return std::nullopt;
+    }
+    if (!bootloader.keptByteForByte(image)) {
+        fail("the bootloader did not keep velmora's image byte for byte");
+        return std::nullopt;
+    }
     return seconds;
 }
 

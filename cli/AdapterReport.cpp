@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <array>
 
 namespace cli {
@@ -12,8 +13,27 @@ using adapter::IdentityField;
 
 namespace {
 
-constexpr std::array kFieldsInOrder{IdentityField::ProductLine, IdentityField::Serial,   IdentityField::Signature,
-                                    IdentityField::Firmware,    IdentityField::Hardware, IdentityField::Bootloader};
+struct FieldNames {
+    IdentityField field;
+    const char* title; // for a person
+    const char* key;   // in JSON
+};
+
+// The identity's fields in the order they are printed.
+constexpr std::array kFields{
+    FieldNames{IdentityField::ProductLine, "Product line", "productLine"},
+    FieldNames{IdentityField::Serial, "Serial number", "serialNumber"},
+    FieldNames{IdentityField::Signature, "Signature", "signature"},
+    FieldNames{IdentityField::Firmware, "Firmware version", "firmwareVersion"},
+    FieldNames{IdentityField::Hardware, "Hardware version", "hardwareVersion"},
+    FieldNames{IdentityField::Bootloader, "Bootloader version", "bootloaderVersion"},
+};
+
+const FieldNames& namesOf(IdentityField field)
+{
+    return *std::find_if(kFields.begin(), kFields.end(),
+                         [field](const FieldNames& names) { return names.field == field; });
+}
 
 QString text(const QByteArray& adapterBytes)
 {
@@ -48,44 +68,6 @@ bool AdapterReport::found() const
     return !field(*this, IdentityField::Serial).isEmpty();
 }
 
-QString fieldTitle(IdentityField which)
-{
-    switch (which) {
-    case IdentityField::ProductLine:
-        return QStringLiteral("Product line");
-    case IdentityField::Serial:
-        return QStringLiteral("Serial number");
-    case IdentityField::Signature:
-        return QStringLiteral("Signature");
-    case IdentityField::Firmware:
-        return QStringLiteral("Firmware version");
-    case IdentityField::Hardware:
-        return QStringLiteral("Hardware version");
-    case IdentityField::Bootloader:
-        return QStringLiteral("Bootloader version");
-    }
-    return {};
-}
-
-QString fieldKey(IdentityField which)
-{
-    switch (which) {
-    case IdentityField::ProductLine:
-        return QStringLiteral("productLine");
-    case IdentityField::Serial:
-        return QStringLiteral("serialNumber");
-    case IdentityField::Signature:
-        return QStringLiteral("signature");
-    case IdentityField::Firmware:
-        return QStringLiteral("firmwareVersion");
-    case IdentityField::Hardware:
-        return QStringLiteral("hardwareVersion");
-    case IdentityField::Bootloader:
-        return QStringLiteral("bootloaderVersion");
-    }
-    return {};
-}
-
 QString identityText(const AdapterReport& report)
 {
     constexpr int kTitleWidth = 20;
@@ -93,8 +75,8 @@ QString identityText(const AdapterReport& report)
     const auto line = [&out](const QString& title, const QString& value) {
         out += (title + QLatin1Char(':')).leftJustified(kTitleWidth) + value + QLatin1Char('\n');
     };
-    for (IdentityField which : kFieldsInOrder)
-        line(fieldTitle(which), field(report, which));
+    for (const FieldNames& names : kFields)
+        line(QString::fromLatin1(names.title), field(report, names.field));
     if (report.power)
         line(QStringLiteral("External power"), *report.power ? QStringLiteral("on") : QStringLiteral("off"));
     if (!report.voltage.isEmpty())
@@ -121,7 +103,7 @@ QJsonObject reportJson(const AdapterReport& report)
 {
     QJsonObject object;
     for (const auto& [which, value] : report.identity)
-        object.insert(fieldKey(which), text(value));
+        object.insert(QString::fromLatin1(namesOf(which).key), text(value));
     if (report.power)
         object.insert(QStringLiteral("externalPower"), *report.power);
     if (!report.voltage.isEmpty())

@@ -34,11 +34,6 @@ struct AdapterReport {
     bool found() const;           // a serial number, as the Update tab needs
 };
 
-// The identity field's name as the command line prints it ("Serial number")
-// and as a JSON key ("serialNumber").
-QString fieldTitle(adapter::IdentityField field);
-QString fieldKey(adapter::IdentityField field);
-
 // The identity and the mode list, for a person: one field per line, then
 // the modes in the order they arrived, the active one marked with "*".
 QString identityText(const AdapterReport& report);
