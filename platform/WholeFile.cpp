@@ -68,7 +68,7 @@ WholeFile readWholeFile(const QString& path, qsizetype maxBytes)
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
-    if (lockCall(file.get(), LOCK_EX | LOCK_NB) != 0 && !lockingUnsupported(errno))
+    if (lockCall(file.get(), LOCK_SH | LOCK_NB) != 0 && !lockingUnsupported(errno))
         return {};
     if (status.st_size > maxBytes)
         return {FileRead::TooLarge, {}, {}};

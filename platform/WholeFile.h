@@ -20,9 +20,11 @@ struct WholeFile {
     QString systemText;
 };
 
-// Reads a plain file whole, for reading only and shared with no other opener:
-// while it is read the file is locked exclusively, so a file that another
-// program holds locked is reported unreadable rather than read half-written.
+// Reads a plain file whole, for reading only and shared with no writer: while
+// it is read the file is locked for reading, so a file that another program
+// holds locked for itself, as one that writes it does, is reported unreadable
+// rather than read half-written. Readers share it: one image can go to many
+// adapters at once, each upload reading it alongside the others.
 // Where the file system cannot lock a file opened for reading (NFS answers
 // ENOLCK or EBADF), the file is read without the lock.
 // A file longer than `maxBytes` is not read into memory.

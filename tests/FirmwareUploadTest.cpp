@@ -311,6 +311,17 @@ TEST_F(Upload, FramesBehindTheOneThatEndsTheUploadStayUnread)
     EXPECT_EQ(upload->unreadReplies(), request(1) + "-");
 }
 
+// Uploads of one image to many adapters at once each read it while the others do.
+TEST_F(Upload, AnImageThatAnotherUploadIsReadingIsReadAlongside)
+{
+    const QString image = writeFile(sim::sampleFirmwareImage(1000), "shared.rfw");
+    const int reader = ::open(QFile::encodeName(image).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(reader, LOCK_SH), 0);
+    EXPECT_TRUE(start(image, false));
+    EXPECT_EQ(boxes.count(), 0u);
+    ::close(reader);
+}
+
 TEST_F(Upload, AFileTooShortOrUnreadableIsReportedAndNothingIsSent)
 {
     const QString locked = writeFile(QByteArray(1000, 'x'), "locked.rfw");

@@ -217,12 +217,14 @@ TEST(Velmora, CtrlCMidUploadCancelsItAndReleasesThePort)
     }
 }
 
-// One process per port, side by side, each holding its own port.
-TEST(Velmora, TwoUploadsToTwoAdaptersAtOnceEachKeepEveryByte)
+// One process per port, side by side, each holding its own port and reading
+// the same image, as a loop over the ports of a workshop's rack starts them.
+TEST(Velmora, TwoUploadsOfOneImageToTwoAdaptersAtOnceEachKeepEveryByte)
 {
     QTemporaryDir files;
+    const QByteArray image = hazardousImage(60, 64);
+    const QString imagePath = writeFile(files, QStringLiteral("image.rfw"), image);
     struct Upload {
-        QByteArray image;
         QString kept;
         std::unique_ptr<SimulatedAdapter> adapter;
         QProcess velmora;
@@ -230,19 +232,17 @@ TEST(Velmora, TwoUploadsToTwoAdaptersAtOnceEachKeepEveryByte)
     Upload uploads[2];
     for (int i = 0; i < 2; ++i) {
         Upload& upload = uploads[i];
-        upload.image = hazardousImage(60 + 7 * i, 64);
-        upload.image[100] = static_cast<char>(i); // no two alike
         upload.kept = files.filePath(QStringLiteral("kept-%1.rfw").arg(i));
         upload.adapter = std::make_unique<SimulatedAdapter>(QStringList{
             QStringLiteral("--page-size"), QStringLiteral("64"), QStringLiteral("--keep-upload"), upload.kept});
-        const QString imagePath = writeFile(files, QStringLiteral("image-%1.rfw").arg(i), upload.image);
+    }
+    for (Upload& upload : uploads)
         startVelmora(upload.velmora, {QStringLiteral("upload"), imagePath, QStringLiteral("--port"),
                                       QString::fromUtf8(upload.adapter->path)});
-    }
     for (Upload& upload : uploads) {
         const VelmoraRun run = finishVelmora(upload.velmora);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         upload.adapter->stop();
-        EXPECT_EQ(readFile(upload.kept), upload.image);
+        EXPECT_EQ(readFile(upload.kept), image);
     }
 }
