@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -53,6 +54,9 @@ int main(int argc, char** argv)
         break;
     }
 
+    // A reader that goes away (`velmora upload ... | head`) must not end an
+    // upload half-way: output that cannot be written is dropped, and the work goes on.
+    std::signal(SIGPIPE, SIG_IGN);
     cli::Console console(parsed.invocation.json ? cli::Console::Style::Json : cli::Console::Style::Text, stdout, stderr,
                          ::isatty(STDERR_FILENO) == 1);
     // The exchange's timings are the window's: its ticks are not coalesced.

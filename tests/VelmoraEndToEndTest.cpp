@@ -147,6 +147,32 @@ TEST(Velmora, UploadsWithAndWithoutASearchAndTheBootloaderKeepsEveryByte)
     }
 }
 
+// A script that stops reading (`velmora upload ... | head`) does not end the
+// upload half-way: what cannot be written is dropped, and the work goes on.
+TEST(Velmora, AnUploadGoesOnToItsEndWhenNoOneReadsItsOutputAnyMore)
+{
+    QTemporaryDir files;
+    const QByteArray image = sim::sampleFirmwareImage(64 * 200);
+    const QString imagePath = writeFile(files, QStringLiteral("image.rfw"), image);
+    const QString kept = files.filePath(QStringLiteral("kept.rfw"));
+    SimulatedAdapter adapter({QStringLiteral("--page-size"), QStringLiteral("64"), QStringLiteral("--scenario"),
+                              QStringLiteral("in-bootloader"), QStringLiteral("--keep-upload"), kept});
+    // The pipe as a shell makes it: velmora's status is the pipe's, and head
+    // leaves after the first event.
+    QProcess pipe;
+    pipe.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_DFL); });
+    pipe.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"),
+                QStringLiteral("set -o pipefail; \"$0\" upload \"$1\" --no-search --json --port "
+                               "\"$2\" 2>/dev/null | head -n 1"),
+                QStringLiteral(VELMORA_PATH), imagePath, QString::fromUtf8(adapter.path)});
+    const VelmoraRun run = finishVelmora(pipe);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "{\"event\":\"uploadStatus\",\"text\":\"Connecting...\"}\n");
+    adapter.stop();
+    EXPECT_EQ(readFile(kept), image);
+}
+
 // Each way a run can go wrong has its status and its message, and a file
 // that fails its checks is refused before the port is touched.
 TEST(Velmora, EndsWithTheStatusAndTheMessageOfWhatWentWrong)

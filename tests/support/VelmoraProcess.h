@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 // How a run of velmora ended, and what it wrote.
 struct VelmoraRun {
     int exitCode = -1;
@@ -31,9 +33,15 @@ struct VelmoraRun {
     }
 };
 
-// Starts velmora with `arguments`, in the environment of the test.
+// Starts velmora with `arguments`, in the environment of the test and with
+// every signal at its default action, as a shell starts it (the test's own
+// process may ignore SIGPIPE, and a child would inherit that).
 inline void startVelmora(QProcess& process, const QStringList& arguments)
 {
+    process.setChildProcessModifier([] {
+        for (const int number : {SIGPIPE, SIGINT, SIGTERM})
+            ::signal(number, SIG_DFL);
+    });
     process.start(QStringLiteral(VELMORA_PATH), arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
 }
