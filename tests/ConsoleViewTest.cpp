@@ -1,0 +1,124 @@
+// What velmora shows of an upload and of the window's boxes, on a pipe, on a
+// terminal and as JSON, without running it.
+
+#include "cli/ConsoleView.h"
+#include "platform/ManualClock.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Standard output and standard error, kept in memory.
+class Written {
+public:
+    Written()
+        : out_(open_memstream(&outBuffer_, &outSize_))
+        , err_(open_memstream(&errBuffer_, &errSize_))
+    {
+    }
+    ~Written()
+    {
+        std::fclose(out_);
+        std::fclose(err_);
+        std::free(outBuffer_);
+        std::free(errBuffer_);
+    }
+    std::FILE* out() const { return out_; }
+    std::FILE* err() const { return err_; }
+    QByteArray outText() { return std::fflush(out_), QByteArray(outBuffer_, static_cast<qsizetype>(outSize_)); }
+    QByteArray errText() { return std::fflush(err_), QByteArray(errBuffer_, static_cast<qsizetype>(errSize_)); }
+
+private:
+    char* outBuffer_ = nullptr;
+    std::size_t outSize_ = 0;
+    char* errBuffer_ = nullptr;
+    std::size_t errSize_ = 0;
+    std::FILE* out_;
+    std::FILE* err_;
+};
+
+// Four pages of 256 bytes, one taken each second, then the last word.
+void runUpload(cli::ConsoleView& view, platform::ManualClock& clock)
+{
+    view.setPageSize([] { return 256; });
+    view.showUploadStatus(QStringLiteral("Wait for page request..."));
+    view.setUploadProgressMaximum(4);
+    for (int page = 0; page < 4; ++page) {
+        view.showPageStatus(QStringLiteral("Writing Page #%1").arg(page));
+        clock.advance(1000);
+        view.setUploadProgress(page);
+        view.showPageStatus(QStringLiteral("Writing Page #%1 : Ok").arg(page));
+    }
+    view.setUploadProgress(4); // the end acknowledged
+    view.showUploadStatus(QStringLiteral("Updating firmware : Ok"));
+}
+
+} // namespace
+
+TEST(ConsoleView, AnUploadOnAPipeGivesOneLinePerPageAndEndsWithItsLastWord)
+{
+    platform::ManualClock clock;
+    const platform::ScopedClock useClock(clock);
+    Written written;
+    cli::Console console(cli::Console::Style::Text, written.out(), written.err(), false);
+    cli::ConsoleView view(console);
+    runUpload(view, clock);
+    EXPECT_EQ(written.errText(), "Wait for page request...\n"
+                                 "1/4 pages  25%  256 B/s  about 3 s left\n"
+                                 "2/4 pages  50%  256 B/s  about 2 s left\n"
+                                 "3/4 pages  75%  256 B/s  about 1 s left\n"
+                                 "4/4 pages  100%  256 B/s\n"
+                                 "Updating firmware : Ok\n");
+    EXPECT_TRUE(written.outText().isEmpty());
+}
+
+TEST(ConsoleView, AnUploadOnATerminalRedrawsOneLineAndLeavesItStandingBeforeTheNext)
+{
+    platform::ManualClock clock;
+    const platform::ScopedClock useClock(clock);
+    Written written;
+    cli::Console console(cli::Console::Style::Text, written.out(), written.err(), true);
+    cli::ConsoleView view(console);
+    runUpload(view, clock);
+    EXPECT_EQ(written.errText(), "Wait for page request...\n"
+                                 "\r1/4 pages  25%  256 B/s  about 3 s left\x1b[K"
+                                 "\r2/4 pages  50%  256 B/s  about 2 s left\x1b[K"
+                                 "\r3/4 pages  75%  256 B/s  about 1 s left\x1b[K"
+                                 "\r4/4 pages  100%  256 B/s\x1b[K\n"
+                                 "Updating firmware : Ok\n");
+}
+
+TEST(ConsoleView, AnUploadAsJsonIsOneObjectPerEventOnStandardOutput)
+{
+    platform::ManualClock clock;
+    const platform::ScopedClock useClock(clock);
+    Written written;
+    cli::Console console(cli::Console::Style::Json, written.out(), written.err(), false);
+    cli::ConsoleView view(console);
+    runUpload(view, clock);
+    const QByteArrayList lines = written.outText().trimmed().split('\n');
+    // Each page asked for, counted and taken; the end's count adds no page.
+    ASSERT_EQ(lines.size(), 1 + 4 * 3 + 1);
+    EXPECT_EQ(QJsonDocument::fromJson(lines[2]).object(), (QJsonObject{{"event", "uploadProgress"},
+                                                                       {"pagesDone", 1},
+                                                                       {"pageCount", 4},
+                                                                       {"percent", 25},
+                                                                       {"bytesPerSecond", 256},
+                                                                       {"secondsLeft", 3}}));
+    EXPECT_EQ(lines.last(), R"({"event":"uploadStatus","text":"Updating firmware : Ok"})");
+    EXPECT_TRUE(written.errText().isEmpty());
+}
+
+TEST(ConsoleView, ABoxIsOneLineOfStandardErrorWithItsTitleWhenTheTitleSaysMore)
+{
+    EXPECT_EQ(cli::boxLine(QStringLiteral("Error..."), QStringLiteral("Velmora Adapter is not found")),
+              "velmora: Velmora Adapter is not found");
+    EXPECT_EQ(cli::boxLine(QStringLiteral("Open Port(/dev/ttyUSB0) Error..."),
+                           QStringLiteral("Permission denied\nYou may not use this port")),
+              "velmora: Open Port(/dev/ttyUSB0) Error...: Permission denied\nYou may not use this port");
+}
