@@ -30,10 +30,16 @@ public:
     }
     std::FILE* out() const { return out_; }
     std::FILE* err() const { return err_; }
-    QByteArray outText() { return std::fflush(out_), QByteArray(outBuffer_, static_cast<qsizetype>(outSize_)); }
-    QByteArray errText() { return std::fflush(err_), QByteArray(errBuffer_, static_cast<qsizetype>(errSize_)); }
+    QByteArray outText() { return contents(out_, outBuffer_, outSize_); }
+    QByteArray errText() { return contents(err_, errBuffer_, errSize_); }
 
 private:
+    static QByteArray contents(std::FILE* stream, char* const& buffer, const std::size_t& size)
+    {
+        std::fflush(stream); // brings buffer and size up to date
+        return QByteArray(buffer, static_cast<qsizetype>(size));
+    }
+
     char* outBuffer_ = nullptr;
     std::size_t outSize_ = 0;
     char* errBuffer_ = nullptr;
