@@ -58,7 +58,7 @@ Session::~Session()
 ExitCode Session::run()
 {
     if (invocation_.command == Command::Ports)
-        return listPorts();
+        return listPorts(); // the one command without a port
     const std::optional<QByteArray> remembered = invocation_.port
                                                      ? QFile::encodeName(*invocation_.port)
                                                      : platform::peekStoredText(platform::programSettingsFile(),
@@ -71,7 +71,7 @@ ExitCode Session::run()
     port_ = {*remembered, QFile::decodeName(*remembered)};
     switch (invocation_.command) {
     case Command::Ports:
-        break;
+        return listPorts();
     case Command::Identify:
         return identify();
     case Command::Select:
