@@ -112,7 +112,7 @@ ExchangeOutcome Session::runExchange(const std::function<bool()>& start)
     if (stopRequested_)
         return ExchangeOutcome::Cancelled;
     if (!start())
-        return exchange_.isRunning() ? ExchangeOutcome::Failed : exchange_.outcome();
+        return exchange_.outcome(); // a start that fails has ended its exchange, saying how
     while (exchange_.isRunning())
         loop_.exec();
     return exchange_.outcome();

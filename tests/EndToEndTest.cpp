@@ -12,9 +12,6 @@
 #include "ui_UnitMain.h"
 
 #include <QFile>
-
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

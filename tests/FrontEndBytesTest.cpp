@@ -31,14 +31,14 @@ void search(app::TfrmMain& window)
 
 // What a simulated adapter at 19200 baud received while `work` ran, the
 // search's tries at the faster settings included.
-QByteArray receivedDuring(const std::function<void(const QByteArray& port)>& work)
+QByteArray receivedDuring(const std::function<void()>& work)
 {
     QTemporaryDir folder;
     const QString received = folder.filePath(QStringLiteral("received"));
     SimulatedSetup setup({QStringLiteral("--baud"), QStringLiteral("19200"), QStringLiteral("--page-size"),
                           QStringLiteral("64"), QStringLiteral("--keep-received"), received});
     EXPECT_TRUE(setup.path.startsWith("/dev/pts/")) << setup.path.toStdString();
-    work(setup.path);
+    work();
     setup.stop();
     QFile file(received);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -81,14 +81,14 @@ TEST(FrontEnds, TheWindowAndVelmoraSendTheAdapterTheSameBytes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.work);
         RecordedBoxes boxes;
-        const QByteArray fromTheWindow = receivedDuring([&](const QByteArray&) {
+        const QByteArray fromTheWindow = receivedDuring([&] {
             app::TfrmMain window;
             window.show();
             c.inTheWindow(window);
             window.close();
         });
         EXPECT_EQ(boxes.count(), 0u);
-        const QByteArray fromVelmora = receivedDuring([&](const QByteArray&) {
+        const QByteArray fromVelmora = receivedDuring([&] {
             const VelmoraRun run = runVelmora(c.velmora);
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         });

@@ -160,7 +160,7 @@ TEST(Velmora, AnUploadGoesOnToItsEndWhenNoOneReadsItsOutputAnyMore)
     // The pipe as a shell makes it: velmora's status is the pipe's, and head
     // leaves after the first event.
     QProcess pipe;
-    pipe.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_DFL); });
+    useDefaultSignalsInChild(pipe);
     pipe.start(QStringLiteral("bash"),
                {QStringLiteral("-c"),
                 QStringLiteral("set -o pipefail; \"$0\" upload \"$1\" --no-search --json --port "

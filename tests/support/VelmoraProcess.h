@@ -33,15 +33,21 @@ struct VelmoraRun {
     }
 };
 
-// Starts velmora with `arguments`, in the environment of the test and with
-// every signal at its default action, as a shell starts it (the test's own
-// process may ignore SIGPIPE, and a child would inherit that).
-inline void startVelmora(QProcess& process, const QStringList& arguments)
+// Has `process` start its program with every signal at its default action,
+// as a shell starts it: the test's own process may ignore SIGPIPE, and a
+// child would inherit that.
+inline void useDefaultSignalsInChild(QProcess& process)
 {
     process.setChildProcessModifier([] {
         for (const int number : {SIGPIPE, SIGINT, SIGTERM})
             ::signal(number, SIG_DFL);
     });
+}
+
+// Starts velmora with `arguments`, in the environment of the test.
+inline void startVelmora(QProcess& process, const QStringList& arguments)
+{
+    useDefaultSignalsInChild(process);
     process.start(QStringLiteral(VELMORA_PATH), arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
 }
