@@ -5,19 +5,20 @@
 
 #include "AdapterCore.h"
 #include "KeptFile.h"
-#include "PacedLine.h"
 #include "SampleFiles.h"
 #include "SerialEndpoint.h"
+#include "SimulatedLine.h"
 #include "UploadLog.h"
 
 #include <QByteArray>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <poll.h>
 #include <unistd.h>
@@ -42,10 +43,13 @@ struct Options {
     QByteArray keepUpload;
     QByteArray keepModeFile;
     QByteArray keepReceived;
+    int bridgeLatencyMs = 0;
 };
 
 constexpr std::uint16_t kSmallestPage = 64;
 constexpr std::uint16_t kLargestPage = 1024;
+// An FTDI chip's latency timer takes 1 to 255 ms.
+constexpr int kLongestBridgeLatencyMs = 255;
 
 void printUsage(std::FILE* to)
 {
@@ -58,7 +62,10 @@ void printUsage(std::FILE* to)
                  "  --page-size N    the page size the bootloader names, 64 to 1024 (default: 256)\n"
                  "  --keep-upload PATH  write each image the bootloader takes in whole to PATH\n"
                  "  --keep-mode-file PATH  write each mode file the adapter takes in to PATH\n"
-                 "  --keep-received PATH   write every byte that arrives on the line to PATH, in order\n",
+                 "  --keep-received PATH   write every byte that arrives on the line to PATH, in order\n"
+                 "  --bridge-latency MS    hold what the adapter sends as an FTDI bridge does: until 62 bytes\n"
+                 "                   wait or its free-running latency timer of MS ms (1 to 255) runs out;\n"
+                 "                   0, the default, is a plain UART that holds nothing\n",
                  sim::scenarioNames().join(", ").constData());
 }
 
@@ -94,6 +101,11 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.keepModeFile = argv[++i];
         } else if (arg == "--keep-received" && hasValue) {
             options.keepReceived = argv[++i];
+        } else if (arg == "--bridge-latency" && hasValue) {
+            bool ok = false;
+            options.bridgeLatencyMs = QByteArray(argv[++i]).toInt(&ok);
+            if (!ok || options.bridgeLatencyMs < 0 || options.bridgeLatencyMs > kLongestBridgeLatencyMs)
+                return std::nullopt;
         } else {
             return std::nullopt;
         }
@@ -101,19 +113,17 @@ std::optional<Options> parseOptions(int argc, char** argv)
     return options;
 }
 
-std::int64_t nowMs()
+// Sleeps until the host writes or `untilMs` comes, to the microsecond: the
+// last byte of a frame is handed over when it is due, not up to a
+// millisecond later.
+void waitForLine(int fd, double untilMs)
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// How long the loop may sleep before the adapter sends again, at most `limitMs`.
-int untilNextSend(const sim::AdapterCore& adapter, int limitMs)
-{
-    const std::optional<std::int64_t> next = adapter.nextSendMs();
-    if (!next)
-        return limitMs;
-    return static_cast<int>(std::clamp<std::int64_t>(*next - nowMs(), 0, limitMs));
+    const double waitMs = std::max(0.0, untilMs - steadyNowMs());
+    timespec timeout{};
+    timeout.tv_sec = static_cast<time_t>(waitMs / 1000);
+    timeout.tv_nsec = static_cast<long>(std::fmod(waitMs, 1000.0) * 1e6);
+    pollfd watch{fd, POLLIN, 0};
+    ::ppoll(&watch, 1, &timeout, nullptr);
 }
 
 } // namespace
@@ -153,8 +163,12 @@ int main(int argc, char** argv)
 
     std::printf("%s\n", endpoint->path().constData());
     std::fflush(stdout);
-    std::fprintf(stderr, "velmora-adapter-sim: '%s' adapter answering at %s on %s\n", options->scenario.constData(),
-                 sim::lineSettingText(profile->line).constData(), endpoint->path().constData());
+    std::fprintf(stderr, "velmora-adapter-sim: '%s' adapter answering at %s on %s%s\n", options->scenario.constData(),
+                 sim::lineSettingText(profile->line).constData(), endpoint->path().constData(),
+                 options->bridgeLatencyMs > 0 ? QByteArray(" behind a bridge with a latency of "
+                                                           + QByteArray::number(options->bridgeLatencyMs) + " ms")
+                                                    .constData()
+                                              : "");
 
     // Everything the host sends, as it arrives, whatever the line setting:
     // what two programs that should send alike are compared by.
@@ -166,17 +180,17 @@ int main(int argc, char** argv)
     }
 
     sim::AdapterCore adapter(*profile);
-    PacedSender sender(profile->line.baud, profile->pieceSize);
-    PacedReceiver receiver;
+    SimulatedLine line(*profile, options->bridgeLatencyMs);
     UploadLog uploadLog(options->keepUpload);
     qsizetype commandsLogged = 0;
     QByteArray modeLogged = adapter.activeMode();
     QByteArray modeFileLogged;
     std::optional<bool> powerLogged = adapter.externalPower();
     char buffer[4096];
+    double wakeMs = steadyNowMs();
     while (!stopRequested) {
-        pollfd watch{endpoint->fd(), POLLIN, 0};
-        ::poll(&watch, 1, sender.idle() && receiver.idle() ? untilNextSend(adapter, 50) : 1);
+        waitForLine(endpoint->fd(), wakeMs);
+        const double now = steadyNowMs();
         for (;;) {
             const ssize_t n = ::read(endpoint->fd(), buffer, sizeof buffer);
             if (n > 0) {
@@ -184,7 +198,7 @@ int main(int argc, char** argv)
                     std::fwrite(buffer, 1, static_cast<std::size_t>(n), received);
                     std::fflush(received);
                 }
-                receiver.queue(QByteArray(buffer, n));
+                line.fromHost(QByteArray(buffer, n), now);
                 continue;
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
@@ -194,11 +208,11 @@ int main(int argc, char** argv)
             break;
         }
         // The adapter takes the bytes in at the pace the line carries them.
-        const sim::LineSetting line = endpoint->currentLine();
-        const QByteArray arrived = receiver.take(line.baud);
-        if (!arrived.isEmpty())
-            sender.queue(adapter.receive(arrived, line, nowMs()));
-        sender.queue(adapter.takeSent(nowMs()));
+        const sim::LineSetting hostLine = endpoint->currentLine();
+        if (!line.advance(endpoint->fd(), adapter, hostLine, now)) {
+            std::fprintf(stderr, "velmora-adapter-sim: the line is gone: %s\n", std::strerror(errno));
+            return 1;
+        }
         for (; commandsLogged < adapter.commandsHeard().size(); ++commandsLogged)
             std::fprintf(stderr, "velmora-adapter-sim: command %c\n", adapter.commandsHeard()[commandsLogged]);
         if (adapter.activeMode() != modeLogged) {
@@ -219,10 +233,7 @@ int main(int argc, char** argv)
             powerLogged = adapter.externalPower();
             std::fprintf(stderr, "velmora-adapter-sim: external power %s\n", *powerLogged ? "on" : "off");
         }
-        if (!sender.send(endpoint->fd())) {
-            std::fprintf(stderr, "velmora-adapter-sim: the line is gone: %s\n", std::strerror(errno));
-            return 1;
-        }
+        wakeMs = line.nextEventMs(adapter, hostLine, now);
     }
     if (received != nullptr)
         std::fclose(received);

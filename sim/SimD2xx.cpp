@@ -2,6 +2,7 @@
 
 #include "serdev/D2xxApi.h"
 #include "sim/AdapterCore.h"
+#include "sim/BridgeBuffer.h"
 #include "sim/LinePace.h"
 
 #include <algorithm>
@@ -41,8 +42,11 @@ struct Device {
     // Both ways, bytes cross the line no faster than its rate.
     std::string outgoing; // written, not yet across to the adapter
     sim::LinePace outbound;
-    std::string arriving; // adapter output not yet in the input queue
+    std::string arriving; // adapter output not yet across the line
     sim::LinePace inbound;
+    // The chip holds what crossed the line until a packet fills or its latency timer runs out.
+    sim::BridgeBuffer bridge{sim::BridgeBuffer::kDefaultLatencyMs};
+    std::vector<std::uint8_t> latenciesSet;
 };
 
 sim::LineSetting lineOf(const DCB& state)
@@ -69,8 +73,9 @@ void handOver(Device& device, const QByteArray& sent, double nowMs)
 }
 
 // Moves the line on to `nowMs`: what the program wrote reaches the adapter,
-// and what the adapter sent reaches the input queue, each byte in its slot at
-// the line's rate (one piece per call when the profile cuts its replies).
+// and what the adapter sent crosses the line, each byte in its slot at the
+// line's rate (one piece per call when the profile cuts its replies), and
+// reaches the input queue when the chip passes it on.
 void advance(Device& device, double nowMs)
 {
     const std::uint32_t baud = device.state.BaudRate;
@@ -92,9 +97,10 @@ void advance(Device& device, double nowMs)
     const int pieceSize = device.adapter ? device.adapter->profile().pieceSize : 0;
     if (pieceSize > 0)
         count = std::min<std::size_t>(count, static_cast<std::size_t>(pieceSize));
-    device.input += device.arriving.substr(0, count);
+    const QByteArray crossed(device.arriving.data(), static_cast<qsizetype>(count));
     device.arriving.erase(0, count);
     device.inbound.spend(static_cast<qsizetype>(count), baud);
+    device.input += device.bridge.pass(crossed, nowMs).toStdString();
 }
 
 struct Failure {
@@ -168,6 +174,21 @@ template <typename Body> Bool portCall(Call call, PortHandle handle, Body body)
         return 0;
     }
     return body(*device);
+}
+
+// The frame of a call that answers with a D2XX status rather than a flag.
+template <typename Body> FtStatus statusCall(Call call, PortHandle handle, Body body)
+{
+    Library& lib = library();
+    std::lock_guard guard(lib.mutex);
+    const std::uint32_t failure = enter(lib, call);
+    Device* device = deviceOf(lib, handle);
+    if (device == nullptr)
+        return kInvalidHandle;
+    if (failure != 0)
+        return failure;
+    body(*device);
+    return serdev::kFtOk;
 }
 
 } // namespace
@@ -308,6 +329,16 @@ bool isOpen(const std::string& serial)
     return onDevice(serial, [](Device& device) { return device.open; });
 }
 
+int latencyTimer(const std::string& serial)
+{
+    return onDevice(serial, [](Device& device) { return device.bridge.latencyMs(); });
+}
+
+std::vector<std::uint8_t> latenciesSet(const std::string& serial)
+{
+    return onDevice(serial, [](Device& device) { return device.latenciesSet; });
+}
+
 } // namespace simd2xx
 
 using namespace simd2xx;
@@ -444,6 +475,20 @@ Bool FT_W32_SetupComm(PortHandle handle, Dword inQueue, Dword outQueue)
     return portCall(Call::SetupComm, handle, [&](Device& device) {
         device.queueSizes = {inQueue, outQueue};
         return 1;
+    });
+}
+
+FtStatus FT_GetLatencyTimer(PortHandle handle, std::uint8_t* latency)
+{
+    return statusCall(Call::GetLatencyTimer, handle,
+                      [&](Device& device) { *latency = static_cast<std::uint8_t>(device.bridge.latencyMs()); });
+}
+
+FtStatus FT_SetLatencyTimer(PortHandle handle, std::uint8_t latency)
+{
+    return statusCall(Call::SetLatencyTimer, handle, [&](Device& device) {
+        device.bridge.setLatencyMs(latency);
+        device.latenciesSet.push_back(latency);
     });
 }
 

@@ -28,10 +28,13 @@ enum class Call {
     SetCommState,
     GetCommState,
     SetupComm,
+    GetLatencyTimer,
+    SetLatencyTimer,
     CreateDeviceInfoList,
     GetDeviceInfoList,
 };
 
+inline constexpr std::uint32_t kInvalidHandle = 1;
 inline constexpr std::uint32_t kDeviceNotFound = 2;
 inline constexpr std::uint32_t kIoError = 4;
 
@@ -46,7 +49,8 @@ void addDevice(const std::string& serial, const std::string& description);
 void removeDevice(const std::string& serial);
 
 // The next `times` calls of `call` fail; the device's last error becomes `status`
-// (for the two list calls, the status is what they return).
+// (for the calls that answer with a status, the device-list and latency-timer
+// calls, the status is what they return).
 void failCalls(Call call, std::uint32_t status, int times = 1);
 
 // Each following write to the device takes at most the next count of bytes;
@@ -62,8 +66,10 @@ void setOutputQueue(const std::string& serial, std::uint32_t pending);
 // no faster than its rate (ten bit times a byte at the rate last applied to
 // the device), on the clock handed to setClock: what the program writes
 // reaches the adapter at the line setting then in force, and its replies
-// reach the input queue when the device's status is queried (a piece per
-// query when the profile cuts its replies).
+// cross when the device's status is queried (a piece per query when the
+// profile cuts its replies). As the chip does, the device holds them until
+// 62 are waiting or its latency timer (16 ms until the program sets another)
+// runs out, and only then are they in the input queue.
 void attachAdapter(const std::string& serial, const sim::AdapterProfile& profile);
 
 // What the attached adapter's bootloader has taken in of the upload running
@@ -84,5 +90,8 @@ std::vector<std::uint32_t> escapes(const std::string& serial);
 std::vector<std::uint32_t> purges(const std::string& serial);
 std::vector<std::uint32_t> queueSizes(const std::string& serial); // of SetupComm: input, output
 bool isOpen(const std::string& serial);
+// The device's latency timer now, and every value the program has set it to, in order.
+int latencyTimer(const std::string& serial);
+std::vector<std::uint8_t> latenciesSet(const std::string& serial);
 
 } // namespace simd2xx
