@@ -228,6 +228,11 @@ template <CommOp Op> void put(CommApiColumn& column, typename CommOpSignature<Op
 
 } // namespace
 
+int comPortDescriptor(PortHandle handle)
+{
+    return fdOf(handle);
+}
+
 std::optional<PortHolder> comPortHolderOfLastRefusal()
 {
     return refusingHolder;

@@ -13,6 +13,11 @@ namespace serdev {
 
 CommApiColumn comPortColumn();
 
+// The file descriptor that an open COM port's handle stands for, for what
+// lies beyond the port operations: the driver's serial information, and the
+// event loop's watch for bytes arriving.
+int comPortDescriptor(PortHandle handle);
+
 // The program found holding the port when this thread's last CreateFile was
 // refused with EBUSY for it; none when the refusal had another cause.
 std::optional<PortHolder> comPortHolderOfLastRefusal();

@@ -47,6 +47,7 @@ TSerDev::TSerDev(QObject* owner, SerialPortSource comPorts)
 {
     Dcb.DCBlength = sizeof(DCB);
     CommApi[kKindCom] = comPortColumn();
+    portLatency_[kKindCom] = comPortLatency();
     ComList = std::make_unique<TListCOM>(std::move(comPorts));
     UsbList = std::make_unique<TListUSB>();
     ComList->SetUsb(UsbList.get());
@@ -106,10 +107,25 @@ bool TSerDev::Open()
     GetState();
     op<CommOp::SetupComm>()(Handle, kInputQueueSize, kOutputQueueSize);
     Purge(true, true);
+    lowerLatency();
     retiredPollTimer_.reset();
     PollTimer = std::make_unique<platform::Timer>([this] { Poll(); }, clock_);
     PollTimer->setInterval(kPollIntervalMs);
     return true;
+}
+
+void TSerDev::lowerLatency()
+{
+    const PortLatency& latency = portLatency_[Kind];
+    latencyFound_ = latency.lower ? latency.lower(Handle) : std::nullopt;
+}
+
+void TSerDev::giveBackLatency()
+{
+    const PortLatency& latency = portLatency_[Kind];
+    if (latencyFound_ && latency.restore)
+        latency.restore(Handle, *latencyFound_);
+    latencyFound_.reset();
 }
 
 void TSerDev::BindD2xx()
@@ -127,6 +143,7 @@ void TSerDev::BindD2xx()
         column.setEntry(i, entry);
     }
     CommApi[kKindUsb] = column;
+    portLatency_[kKindUsb] = d2xxPortLatency(*library);
     D2xxLibrary = std::move(library);
 }
 
@@ -139,6 +156,7 @@ bool TSerDev::Close()
         else
             PollTimer.reset();
         RxBuffer.clear();
+        giveBackLatency();
         if (auto close = op<CommOp::CloseHandle>())
             close(Handle);
         UsbList->RequestScan();

@@ -3,6 +3,7 @@
 #include "CommApi.h"
 #include "ListCOM.h"
 #include "ListUSB.h"
+#include "PortLatency.h"
 #include "SerialPortEnumeration.h"
 #include "platform/Library.h"
 #include "platform/Timer.h"
@@ -10,6 +11,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
 
 class QObject;
 
@@ -19,7 +21,8 @@ namespace serdev {
 // /dev/ttyUSB0) or an FTDI device ("USB:" + serial number), driven through
 // the column of the port-operation table that its kind picks. Received bytes
 // are moved into RxBuffer by a 10 ms poll, so no call ever waits for data.
-// It owns the two port enumeration threads.
+// While a port is open its driver is asked to pass received bytes on
+// without delay. It owns the two port enumeration threads.
 class TSerDev {
 public:
     static constexpr Dword kInputQueueSize = 4096;
@@ -105,6 +108,8 @@ private:
     // reports that once under `caption` and returns true.
     bool noteLostPort(const QByteArray& caption);
     void reportCode(const QByteArray& caption, Dword code);
+    void lowerLatency();
+    void giveBackLatency();
     template <CommOp Op> typename CommOpSignature<Op>::type op() const { return CommApi[Kind].get<Op>(); }
 
     bool ShowErrors = true;
@@ -132,6 +137,10 @@ private:
     bool polling_ = false;
     // A poll timer is never destroyed inside its own tick: one closed there waits here.
     std::unique_ptr<platform::Timer> retiredPollTimer_;
+
+    // How each kind of port is asked for low latency, and what to give back at close.
+    PortLatency portLatency_[2];
+    std::optional<std::uint32_t> latencyFound_;
 };
 
 // Whether a device error code says that the port itself is gone, rather than
