@@ -9,7 +9,8 @@ namespace fwupdate {
 // What the progress bar says during an upload, beside the status line,
 // whose texts stay as they are.
 
-// How long the upload waits for the bootloader's prompt before it says so.
+// How long the upload waits for the bootloader's prompt, or for its answer to
+// the connect byte, before it says so.
 inline constexpr std::int64_t kSilentBootloaderMs = 10000;
 QString silentBootloaderText();
 

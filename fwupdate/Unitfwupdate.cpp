@@ -170,7 +170,8 @@ void TFWUpdate::TimerTick()
 void TFWUpdate::updateProgressText()
 {
     const std::int64_t inState = platform::clock().nowMs() - stateEnteredMs_;
-    if (State == UploadState::WaitPrompt && inState >= kSilentBootloaderMs)
+    const bool waitingForTheBootloader = State == UploadState::WaitPrompt || State == UploadState::Connect;
+    if (waitingForTheBootloader && inState >= kSilentBootloaderMs)
         view_.showUploadProgressText(silentBootloaderText());
     else if (State == UploadState::Pages)
         view_.showUploadProgressText(pageProgressText(pagesTaken_, PageCount, inState));

@@ -53,6 +53,10 @@ void TFWUpdate::answerPrompt()
 
 void TFWUpdate::answerConnect()
 {
+    // A prompt is the bootloader announcing itself again, sent before the
+    // connect byte reached it: its answer is still to come.
+    if (Reply[0] == kPromptFrame)
+        return;
     if (Reply[0] == kAckFrame)
         EnterState(UploadState::SendHeader);
     else

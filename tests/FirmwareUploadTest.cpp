@@ -190,7 +190,6 @@ TEST_F(Upload, EachWayAnUploadEndsShowsItsStatus)
     const QList<Case> cases = {
         {"nak to the connect byte", 1000, {"-"}, "Connecting: Error"},
         {"request to the connect byte", 1000, {request(0)}, "Connecting: Error"},
-        {"prompt to the connect byte", 1000, {">"}, "Connecting: Error"},
         {"nak to the header", 1000, {kConnectAck, "-"}, "Send Header: Error"},
         {"page size 0", 1000, {kConnectAck, ackWith(0)}, "Send Header: Error"},
         {"ack too short for a page size", 1000, {kConnectAck, QByteArray("+\x01\x40", 3)}, "Send Header: Error"},
@@ -301,6 +300,27 @@ TEST_F(Upload, TheFirstTickComesAfter100MsAndOnlyThePromptIsAnsweredWhileWaiting
     EXPECT_TRUE(upload->unreadReplies().isEmpty()); // entering the connect step forgets what was received
     answer(kConnectAck);
     EXPECT_EQ(view.status, "Send Header...");
+}
+
+// The bootloader prompts until it hears the connect byte, so a prompt that
+// crossed the connect byte on the line comes before its answer.
+TEST_F(Upload, APromptInAnswerToTheConnectByteIsTheBootloaderAnnouncingItselfAgain)
+{
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "prompt and ack in one read" : "prompt first");
+        startPlayed(sim::sampleFirmwareImage(1000));
+        const qsizetype sent = written().size();
+        if (!together) {
+            answer(">");
+            EXPECT_EQ(view.status, "Connecting...");
+            EXPECT_TRUE(upload->IsBusy());
+            EXPECT_EQ(written().size(), sent); // the connect byte is not sent again
+        }
+        answer(together ? ">" + kConnectAck : kConnectAck);
+        EXPECT_EQ(view.status, "Send Header...");
+        EXPECT_EQ(written().mid(sent), packet("#", upload->fileData().left(80)));
+        upload->Cancel();
+    }
 }
 
 TEST_F(Upload, FramesBehindTheOneThatEndsTheUploadStayUnread)
@@ -564,21 +584,28 @@ TEST(UploadProgressText, GivesTheShareAndTheTimeLeftAtTheRateSoFar)
     EXPECT_EQ(pageProgressText(4, 4, 100), "%p%");
 }
 
+// Waiting for the prompt, or for the answer to the connect byte, while the
+// bootloader stays silent or only prompts without taking the connect byte.
 TEST_F(Upload, TheProgressBarSaysWhenTheBootloaderHasNotAnsweredForTenSeconds)
 {
     sim::BootloaderProfile silent;
     silent.silent = true;
     attachBootloader(silent);
-    progress.setValue(0); // as Run sets it
-    ASSERT_TRUE(start(writeFile(sim::sampleFirmwareImage(1000)), true));
-    clock.advance(kSilentBootloaderMs - 20);
-    EXPECT_FALSE(progress.isTextVisible());
-    clock.advance(40);
-    EXPECT_TRUE(progress.isTextVisible());
-    EXPECT_EQ(progress.text(), "The bootloader has not answered: Stop ends the wait");
-    EXPECT_EQ(view.status, "Waiting Connection..."); // the status line says what it always said
-    upload->Cancel();
-    EXPECT_FALSE(progress.isTextVisible());
+    for (const auto& [wait, status] : {std::pair{true, "Waiting Connection..."}, std::pair{false, "Connecting..."}}) {
+        SCOPED_TRACE(status);
+        progress.setValue(0); // as Run sets it
+        ASSERT_TRUE(start(writeFile(sim::sampleFirmwareImage(1000)), wait));
+        if (!wait)
+            simd2xx::receive(kSerial, ">"); // a prompt is no answer to the connect byte
+        clock.advance(kSilentBootloaderMs - 20);
+        EXPECT_FALSE(progress.isTextVisible());
+        clock.advance(40);
+        EXPECT_TRUE(progress.isTextVisible());
+        EXPECT_EQ(progress.text(), "The bootloader has not answered: Stop ends the wait");
+        EXPECT_EQ(view.status, status); // the status line says what it always said
+        upload->Cancel();
+        EXPECT_FALSE(progress.isTextVisible());
+    }
 }
 
 TEST_F(Upload, WhilePagesGoOutTheProgressBarShowsTheShareDoneAndTheTimeLeft)
