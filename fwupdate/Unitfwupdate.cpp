@@ -67,6 +67,7 @@ bool TFWUpdate::StartLoaded(serdev::TSerDev& device, bool waitForPrompt)
     cancelled_ = false;
     retiredTimer_.reset();
     Timer = std::make_unique<platform::Timer>([this] { TimerTick(); });
+    Device->watchArrivals([this] { bytesArrived(); });
     EnterState(WaitForPrompt ? UploadState::WaitPrompt : UploadState::Connect);
     FrameLength = -1;
     Timer->setInterval(kFirstTickMs);
@@ -142,6 +143,10 @@ void TFWUpdate::EnterState(UploadState state)
 void TFWUpdate::TimerTick()
 {
     Timer->setInterval(0);
+    if (answering_) {
+        Timer->setInterval(kTickMs); // a box of the answer is open: its frames come first
+        return;
+    }
     ticking_ = true;
     if (!Device->isOpen()) {
         // Closed by someone else it stays busy, without ticks, until cancelled.
@@ -149,15 +154,11 @@ void TFWUpdate::TimerTick()
         ticking_ = false;
         return;
     }
-    ReadPort();
-    bool goOn = true;
-    if (TakeFrame()) {
-        do
-            goOn = HandleReply();
-        while (goOn && TakeFrame());
-    } else if (State == UploadState::SendHeader && Device->OutCount() == 0 && --HeaderWaitTicks == 0) {
+    const Answered answered = answerFrames();
+    bool goOn = answered != Answered::Ended;
+    if (answered == Answered::NoFrame && State == UploadState::SendHeader && Device->OutCount() == 0
+        && --HeaderWaitTicks == 0)
         EnterState(UploadState::SendAltHeader);
-    }
     if (goOn && endIfPortLost())
         goOn = false;
     if (goOn)
@@ -165,6 +166,23 @@ void TFWUpdate::TimerTick()
     ticking_ = false;
     if (goOn && Timer)
         Timer->setInterval(kTickMs);
+}
+
+void TFWUpdate::bytesArrived()
+{
+    if (Busy && !answering_ && !ticking_)
+        answerFrames();
+}
+
+TFWUpdate::Answered TFWUpdate::answerFrames()
+{
+    answering_ = true;
+    ReadPort();
+    Answered answered = Answered::NoFrame;
+    while (answered != Answered::Ended && TakeFrame())
+        answered = HandleReply() ? Answered::Frames : Answered::Ended;
+    answering_ = false;
+    return answered;
 }
 
 void TFWUpdate::updateProgressText()

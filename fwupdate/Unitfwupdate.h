@@ -27,10 +27,13 @@ enum class UploadState : std::uint8_t {
 };
 
 // Uploads a firmware image through the adapter's bootloader, on a port that
-// its caller owns, driven by a timer of its own on the user-interface thread.
-// The bootloader leads and the upload answers: once connected and given the
-// header, the bootloader names its page size, then asks for pages by number
-// and acknowledges each. Every page goes out exactly as it stands in the file.
+// its caller owns, on the user-interface thread. The bootloader leads and the
+// upload answers: once connected and given the header, the bootloader names
+// its page size, then asks for pages by number and acknowledges each. Every
+// page goes out exactly as it stands in the file. Each frame is answered as
+// soon as it has arrived whole, so the bootloader never waits on the host;
+// a timer of the upload's own keeps the time it must keep (the quiet spell
+// after the header) and what it shows of its progress.
 //
 // An upload ends by itself on success or error, or when cancelled; every end
 // closes the port with RTS and DTR raised. Besides the short wait for an
@@ -91,6 +94,11 @@ private:
     bool LoadFile();
     void EnterState(UploadState state);
     void TimerTick();
+    // The device has bytes: every frame that is complete is answered now.
+    void bytesArrived();
+    enum class Answered { NoFrame, Frames, Ended };
+    // Reads the port and handles every complete frame in order, until the upload ends.
+    Answered answerFrames();
     void ReadPort();
     bool TakeFrame();
     // Acts on the frame in Reply; true while the upload goes on.
@@ -144,6 +152,9 @@ private:
     // A timer is never destroyed inside its own tick: one stopped there waits here.
     std::unique_ptr<platform::Timer> retiredTimer_;
     bool ticking_ = false;
+    // Frames are being answered; a box shown meanwhile runs the event loop,
+    // which must not answer the next ones ahead of them.
+    bool answering_ = false;
     bool imageLoaded_ = false; // by LoadImage, for the next StartLoaded
     bool endedWell_ = false;
     bool cancelled_ = false;

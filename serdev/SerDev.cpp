@@ -2,9 +2,12 @@
 
 #include "ComPort.h"
 
+#include <QSocketNotifier>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace serdev {
 
@@ -108,9 +111,13 @@ bool TSerDev::Open()
     op<CommOp::SetupComm>()(Handle, kInputQueueSize, kOutputQueueSize);
     Purge(true, true);
     lowerLatency();
-    retiredPollTimer_.reset();
-    PollTimer = std::make_unique<platform::Timer>([this] { Poll(); }, clock_);
-    PollTimer->setInterval(kPollIntervalMs);
+    if (!polling_) {
+        retiredPollTimer_.reset();
+        retiredArrivalNotifier_.reset();
+    }
+    PollInterval = kPollIntervalMs;
+    PollTimer = std::make_unique<platform::Timer>([this] { pollTimerTick(); }, clock_);
+    PollTimer->setInterval(PollInterval);
     return true;
 }
 
@@ -126,6 +133,22 @@ void TSerDev::giveBackLatency()
     if (latencyFound_ && latency.restore)
         latency.restore(Handle, *latencyFound_);
     latencyFound_.reset();
+}
+
+void TSerDev::watchArrivals(std::function<void()> arrived)
+{
+    if (!IsOpen)
+        return;
+    onArrival_ = std::move(arrived);
+    fruitlessWakes_ = 0;
+    if (Kind == kKindCom) {
+        arrivalNotifier_ = std::make_unique<QSocketNotifier>(comPortDescriptor(Handle), QSocketNotifier::Read);
+        QObject::connect(arrivalNotifier_.get(), &QSocketNotifier::activated, arrivalNotifier_.get(),
+                         [this] { descriptorReadable(); });
+        return;
+    }
+    PollInterval = kArrivalPollMs;
+    PollTimer->setInterval(PollInterval);
 }
 
 void TSerDev::BindD2xx()
@@ -151,10 +174,17 @@ bool TSerDev::Close()
 {
     if (IsOpen) {
         PollTimer->setInterval(0);
-        if (polling_)
+        onArrival_ = {};
+        if (arrivalNotifier_)
+            arrivalNotifier_->setEnabled(false); // before its descriptor goes
+        if (polling_) {
             retiredPollTimer_ = std::move(PollTimer);
-        else
+            retiredArrivalNotifier_ = std::move(arrivalNotifier_);
+        } else {
             PollTimer.reset();
+            arrivalNotifier_.reset();
+        }
+        PollInterval = kPollIntervalMs;
         RxBuffer.clear();
         giveBackLatency();
         if (auto close = op<CommOp::CloseHandle>())
@@ -219,7 +249,7 @@ void TSerDev::RefreshStatus()
     InAvail = status.cbInQue + static_cast<Dword>(RxBuffer.size());
     OutPending = status.cbOutQue;
     if (interval != 0)
-        PollTimer->setInterval(kPollIntervalMs);
+        PollTimer->setInterval(PollInterval);
 }
 
 bool TSerDev::ReadChunk(QByteArray& bytes, Dword n)
@@ -251,7 +281,7 @@ void TSerDev::Poll()
     if (!IsOpen)
         return;
     PollTimer->setInterval(0);
-    polling_ = true;
+    const bool wasPolling = std::exchange(polling_, true);
     RefreshStatus();
     if (IsOpen && DriverInQueue != 0) {
         QByteArray chunk;
@@ -259,9 +289,47 @@ void TSerDev::Poll()
         if (IsOpen)
             RxBuffer += chunk;
     }
-    polling_ = false;
+    polling_ = wasPolling;
     if (IsOpen)
-        PollTimer->setInterval(kPollIntervalMs);
+        PollTimer->setInterval(PollInterval);
+}
+
+bool TSerDev::takeArrivals()
+{
+    // Not inside a poll, nor inside the watcher: a box shown there runs the event loop.
+    if (!IsOpen || polling_)
+        return false;
+    polling_ = true;
+    const qsizetype before = RxBuffer.size();
+    Poll();
+    const bool arrived = IsOpen && RxBuffer.size() > before;
+    if (arrived && onArrival_) {
+        const std::function<void()> tell = onArrival_; // the watcher may close the port, and end its watch
+        tell();
+    }
+    polling_ = false;
+    return arrived;
+}
+
+void TSerDev::pollTimerTick()
+{
+    takeArrivals();
+    if (arrivalNotifier_ && !arrivalNotifier_->isEnabled()) {
+        fruitlessWakes_ = 0;
+        arrivalNotifier_->setEnabled(true);
+    }
+}
+
+void TSerDev::descriptorReadable()
+{
+    if (takeArrivals() || !IsOpen) {
+        fruitlessWakes_ = 0;
+        return;
+    }
+    // Another read took the bytes first, or the driver says "readable" with
+    // nothing there; the latter would wake the loop without end.
+    if (++fruitlessWakes_ >= kFruitlessWakesAllowed && arrivalNotifier_)
+        arrivalNotifier_->setEnabled(false);
 }
 
 bool TSerDev::Read(QByteArray& bytes, int n)
@@ -275,7 +343,7 @@ bool TSerDev::Read(QByteArray& bytes, int n)
     const qsizetype taken = std::min<qsizetype>(std::max(n, 0), RxBuffer.size());
     bytes = RxBuffer.left(taken);
     RxBuffer.remove(0, taken);
-    PollTimer->setInterval(kPollIntervalMs);
+    PollTimer->setInterval(PollInterval);
     return true;
 }
 

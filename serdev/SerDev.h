@@ -10,27 +10,37 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QObject;
+class QSocketNotifier;
 
 namespace serdev {
 
 // The program's one serial device: a COM port (a device path such as
 // /dev/ttyUSB0) or an FTDI device ("USB:" + serial number), driven through
 // the column of the port-operation table that its kind picks. Received bytes
-// are moved into RxBuffer by a 10 ms poll, so no call ever waits for data.
-// While a port is open its driver is asked to pass received bytes on
-// without delay. It owns the two port enumeration threads.
+// are moved into RxBuffer by a 10 ms poll, so no call ever waits for data;
+// an owner that must answer at once is told as soon as bytes arrive. While a
+// port is open its driver is asked to pass received bytes on without delay.
+// It owns the two port enumeration threads.
 class TSerDev {
 public:
     static constexpr Dword kInputQueueSize = 4096;
     static constexpr Dword kOutputQueueSize = 14;
     static constexpr int kBusyEnumerationWaitMs = 100;
     static constexpr int kUsbRescanWaitMs = 1500;
-    // How often an open port's received bytes are moved into the buffer.
+    // How often an open port's received bytes are moved into the buffer ...
     static constexpr int kPollIntervalMs = 10;
+    // ... and while arrivals are watched on a device the event loop cannot
+    // watch (an FTDI device through its library).
+    static constexpr int kArrivalPollMs = 1;
+    // Wake-ups of the event loop in a row that find nothing to read before
+    // the descriptor is left to the next poll: a driver that keeps saying
+    // "readable" with nothing there must not spin the loop.
+    static constexpr int kFruitlessWakesAllowed = 8;
     // A write that the port keeps taking no bytes of is given up after this many tries.
     static constexpr int kMaxWritesWithoutProgress = 100;
 
@@ -94,6 +104,14 @@ public:
     // The receive poll's period while it runs; 0 when the port is closed.
     int pollIntervalMs() const { return PollTimer ? PollTimer->interval() : 0; }
 
+    // From now until the port closes, `arrived` is called on the
+    // user-interface thread as soon as received bytes are in the buffer,
+    // rather than when the owner next looks: the event loop watches a COM
+    // port's descriptor, and an FTDI device is polled every millisecond. It
+    // is never called from inside a call of the device's own (Read among
+    // them), so it may use the device freely. Nothing while the port is closed.
+    void watchArrivals(std::function<void()> arrived);
+
     // The port vanished under the device (the adapter unplugged, the cable
     // pulled) since it was last opened. The device has then closed it and
     // said so once; whoever was using it ends what it was doing.
@@ -101,6 +119,11 @@ public:
 
 private:
     void Poll();
+    // Moves what the driver holds into the buffer and tells the watcher of
+    // arrivals, if any came; whether any did.
+    bool takeArrivals();
+    void pollTimerTick();
+    void descriptorReadable();
     void RefreshStatus();
     bool ReadChunk(QByteArray& bytes, Dword n);
     void BindD2xx();
@@ -125,6 +148,7 @@ private:
     bool IsOpen = false;
     std::int32_t Kind = kKindCom;
     DCB Dcb;
+    int PollInterval = kPollIntervalMs;
     std::unique_ptr<platform::Timer> PollTimer;
     QByteArray RxBuffer;
     PortHandle Handle = invalidHandle();
@@ -134,13 +158,20 @@ private:
 
     platform::Clock& clock_;
     bool lost_ = false;
+    // Inside a poll, or telling the watcher of arrivals.
     bool polling_ = false;
-    // A poll timer is never destroyed inside its own tick: one closed there waits here.
+    // A poll timer or a descriptor watch is never destroyed inside its own
+    // tick or wake-up: one closed there waits here.
     std::unique_ptr<platform::Timer> retiredPollTimer_;
+    std::unique_ptr<QSocketNotifier> retiredArrivalNotifier_;
 
     // How each kind of port is asked for low latency, and what to give back at close.
     PortLatency portLatency_[2];
     std::optional<std::uint32_t> latencyFound_;
+
+    std::function<void()> onArrival_;
+    std::unique_ptr<QSocketNotifier> arrivalNotifier_;
+    int fruitlessWakes_ = 0;
 };
 
 // Whether a device error code says that the port itself is gone, rather than

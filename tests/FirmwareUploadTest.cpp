@@ -1,3 +1,4 @@
+#include "support/ProcessEvents.h"
 #include "support/PseudoTerminal.h"
 #include "support/UnreadableFile.h"
 #include "support/UploadFixture.h"
@@ -284,14 +285,13 @@ TEST_F(Upload, TheAlternativeHeaderFollowsFiveQuietTicksAfterTheHeaderHasLeft)
     EXPECT_EQ(written().size(), 1 + 83 + 184);
 }
 
-TEST_F(Upload, TheFirstTickComesAfter100MsAndOnlyThePromptIsAnsweredWhileWaitingForIt)
+TEST_F(Upload, OnlyThePromptIsAnsweredWhileWaitingForIt)
 {
-    simd2xx::receive(kSerial, std::string("+\x00-.\x00\x00", 6));
     ASSERT_TRUE(start(writeFile(sim::sampleFirmwareImage(1000)), true));
     EXPECT_EQ(view.status, "Waiting Connection...");
-    clock.advance(TFWUpdate::kFirstTickMs - 1);
-    EXPECT_EQ(view.status, "Waiting Connection...");
+    answer(QByteArray("+\x00-.\x00\x00", 6));
     clock.advance(200);
+    EXPECT_EQ(view.status, "Waiting Connection...");
     EXPECT_TRUE(written().isEmpty()); // what came before the prompt is left over from before
 
     answer(">" + kConnectAck);
@@ -321,6 +321,30 @@ TEST_F(Upload, APromptInAnswerToTheConnectByteIsTheBootloaderAnnouncingItselfAga
         EXPECT_EQ(written().mid(sent), packet("#", upload->fileData().left(80)));
         upload->Cancel();
     }
+}
+
+// The bootloader leads, so the host answers each frame the moment it is
+// whole: the first tick, 100 ms after Start, is no reason to wait, and
+// neither is any tick after it.
+TEST_F(Upload, EachFrameIsAnsweredAsSoonAsItHasArrivedNotOnTheNextTick)
+{
+    const QByteArray image = sim::sampleFirmwareImage(64 * 4);
+    ASSERT_TRUE(start(writeFile(image), false));
+    const qsizetype header = 1 + 83;
+
+    simd2xx::receive(kSerial, kConnectAck.toStdString());
+    clock.advance(serdev::TSerDev::kArrivalPollMs);
+    EXPECT_EQ(written().size(), header);
+
+    clock.advance(3); // between ticks
+    simd2xx::receive(kSerial, (ackWith(64) + "." + wordToBytes(0).left(1)).toStdString());
+    clock.advance(serdev::TSerDev::kArrivalPollMs);
+    EXPECT_EQ(view.status, "Wait for page request...");
+    EXPECT_EQ(written().size(), header); // the request is not whole yet
+    simd2xx::receive(kSerial, std::string(1, '\0'));
+    clock.advance(serdev::TSerDev::kArrivalPollMs);
+    EXPECT_EQ(written().mid(header), pagePacket(primaryPageData(image), 64, 0));
+    EXPECT_LT(clock.nowMs(), TFWUpdate::kFirstTickMs);
 }
 
 TEST_F(Upload, FramesBehindTheOneThatEndsTheUploadStayUnread)
@@ -573,6 +597,27 @@ TEST_F(UploadOnAVanishingPort, EndsWithTheErrorOfTheStepItWasIn)
         clock.advance(1000);
         EXPECT_EQ(boxes.count(), 1u);
     }
+}
+
+// On a COM port the event loop watches the port's descriptor: the upload
+// answers while no tick of any timer has come.
+TEST_F(UploadOnAVanishingPort, OnAComPortTheEventLoopWakesTheUploadWhenAFrameArrives)
+{
+    line = std::make_unique<PseudoTerminal>();
+    start();
+    line->send(kConnectAck);
+    const QByteArray header = packet("#", image.left(80));
+    QByteArray arrived;
+    processEventsUntil(
+        [&] {
+            arrived += line->receive(header.size() - arrived.size(), 0);
+            return arrived.size() >= header.size();
+        },
+        10000);
+    EXPECT_EQ(arrived, header);
+    EXPECT_EQ(view.status, "Send Header...");
+    EXPECT_EQ(clock.nowMs(), 0); // the manual clock never moved
+    upload.Cancel();
 }
 
 TEST(UploadProgressText, GivesTheShareAndTheTimeLeftAtTheRateSoFar)

@@ -117,21 +117,36 @@ TEST(Velmora, SelectsSwitchesThePowerRunsTheSelfTestAndRepairs)
 }
 
 // With a search the adapter is found and sent into its bootloader; without
-// one it already waits there, and nothing but the upload goes out.
+// one it already waits there, and nothing but the upload goes out. Behind an
+// FTDI bridge that holds the bootloader's short frames for its latency, and
+// with its prompt crossing the connect byte, every byte still arrives.
 TEST(Velmora, UploadsWithAndWithoutASearchAndTheBootloaderKeepsEveryByte)
 {
     QTemporaryDir files;
     const QByteArray image = hazardousImage(40, 64);
     const QString imagePath = writeFile(files, QStringLiteral("image.rfw"), image);
-    for (const bool search : {true, false}) {
-        SCOPED_TRACE(search ? "with a search" : "without a search");
-        const QString kept = files.filePath(search ? QStringLiteral("kept.rfw") : QStringLiteral("kept-at-once.rfw"));
-        SimulatedAdapter adapter({QStringLiteral("--page-size"), QStringLiteral("64"), QStringLiteral("--keep-upload"),
-                                  kept, QStringLiteral("--scenario"),
-                                  search ? QStringLiteral("standard") : QStringLiteral("in-bootloader")});
+    struct Case {
+        const char* name;
+        bool search;
+        QStringList line;
+    };
+    for (const Case& c : {
+             Case{"with a search", true, {}},
+             Case{"without a search", false, {}},
+             Case{"without a search, behind a bridge at its default latency",
+                  false,
+                  {QStringLiteral("--bridge-latency"), QStringLiteral("16")}},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QString kept = files.filePath(QStringLiteral("kept.rfw"));
+        QFile::remove(kept);
+        SimulatedAdapter adapter(QStringList{QStringLiteral("--page-size"), QStringLiteral("64"),
+                                             QStringLiteral("--keep-upload"), kept, QStringLiteral("--scenario"),
+                                             c.search ? QStringLiteral("standard") : QStringLiteral("in-bootloader")}
+                                 + c.line);
         QStringList arguments{QStringLiteral("upload"), imagePath, QStringLiteral("--port"),
                               QString::fromUtf8(adapter.path)};
-        if (!search)
+        if (!c.search)
             arguments << QStringLiteral("--no-search");
         const VelmoraRun run = runVelmora(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -140,8 +155,8 @@ TEST(Velmora, UploadsWithAndWithoutASearchAndTheBootloaderKeepsEveryByte)
         EXPECT_TRUE(run.err.contains("\n40/40 pages  100%  ")) << run.err.toStdString();
         EXPECT_TRUE(run.err.endsWith("\nUpdating firmware : Ok\n")) << run.err.toStdString();
         const QByteArray log = adapter.stop();
-        EXPECT_EQ(log.contains("command U"), search);
-        EXPECT_EQ(log.contains("command I"), search);
+        EXPECT_EQ(log.contains("command U"), c.search);
+        EXPECT_EQ(log.contains("command I"), c.search);
         EXPECT_TRUE(log.contains("upload complete: all 40 pages taken")) << log.toStdString();
         EXPECT_EQ(readFile(kept), image);
     }

@@ -1,24 +1,13 @@
 #pragma once
 
+#include "ProcessEvents.h"
 #include "platform/SettingsKey.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-// Processes events until `done` holds or the limit passes; true when it holds.
-template <typename Condition> bool processEventsUntil(Condition done, int limitMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // velmora-adapter-sim answering on a new pseudo-terminal of its own, whose
 // program side starts at the kernel's defaults for a new terminal.
