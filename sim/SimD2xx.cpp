@@ -160,35 +160,41 @@ template <typename F> auto onDevice(const std::string& serial, F f)
     return f(named(lib, serial));
 }
 
-// The common frame of a port call: count it, find the device, apply a scripted failure.
-template <typename Body> Bool portCall(Call call, PortHandle handle, Body body)
+// The frame of every call on an open device: counted under the library's
+// lock, its device found, and its scripted failure, if any, handed on.
+template <typename Body> auto onOpenDevice(Call call, PortHandle handle, Body body)
 {
     Library& lib = library();
     std::lock_guard guard(lib.mutex);
     const std::uint32_t failure = enter(lib, call);
-    Device* device = deviceOf(lib, handle);
-    if (device == nullptr)
-        return 0;
-    if (failure != 0) {
-        device->lastError = failure;
-        return 0;
-    }
-    return body(*device);
+    return body(deviceOf(lib, handle), failure);
 }
 
-// The frame of a call that answers with a D2XX status rather than a flag.
+// A port call, which answers with a flag and keeps its failure as the device's last error.
+template <typename Body> Bool portCall(Call call, PortHandle handle, Body body)
+{
+    return onOpenDevice(call, handle, [&](Device* device, std::uint32_t failure) -> Bool {
+        if (device == nullptr)
+            return 0;
+        if (failure != 0) {
+            device->lastError = failure;
+            return 0;
+        }
+        return body(*device);
+    });
+}
+
+// A call that answers with a D2XX status rather than a flag.
 template <typename Body> FtStatus statusCall(Call call, PortHandle handle, Body body)
 {
-    Library& lib = library();
-    std::lock_guard guard(lib.mutex);
-    const std::uint32_t failure = enter(lib, call);
-    Device* device = deviceOf(lib, handle);
-    if (device == nullptr)
-        return kInvalidHandle;
-    if (failure != 0)
-        return failure;
-    body(*device);
-    return serdev::kFtOk;
+    return onOpenDevice(call, handle, [&](Device* device, std::uint32_t failure) -> FtStatus {
+        if (device == nullptr)
+            return kInvalidHandle;
+        if (failure != 0)
+            return failure;
+        body(*device);
+        return serdev::kFtOk;
+    });
 }
 
 } // namespace
