@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 namespace app {
 
@@ -15,6 +17,9 @@ namespace app {
 // When the value is missing, writes `defaultValue` first; then reads it.
 std::int32_t ReadIntSetting(const QString& name, std::int32_t defaultValue);
 void WriteIntSetting(const QString& name, std::int32_t value);
+// Writes several values together, in one locked write: another instance
+// closing at the same moment never leaves half of its values among ours.
+void WriteIntSettings(const QList<std::pair<QString, std::int32_t>>& values);
 // Whether a value of that name exists, of either kind.
 bool SettingExists(const QString& name);
 QByteArray ReadStringSetting(const QString& name, const QByteArray& defaultValue);
@@ -33,6 +38,22 @@ struct SettingRead {
 // the default replaces the value. A file that cannot be read or written
 // gives the default, and the value is not stored.
 SettingRead ReadStringSettingOrDefault(const QString& name, const QByteArray& defaultValue);
+// As ReadIntSetting, but never fails, in the same way: for the sort order
+// and the window position, which the program can go on without.
+struct IntSettingRead {
+    std::int32_t value = 0;
+    QString trouble;
+};
+IntSettingRead ReadIntSettingOrDefault(const QString& name, std::int32_t defaultValue);
+// Whether a whole number of that name is stored, without storing one. A
+// value of the other kind counts as absent: it is taken out of the file,
+// which is first copied aside, and `trouble` says so.
+struct IntSettingCheck {
+    bool exists = false;
+    QString trouble;
+};
+IntSettingCheck IntSettingExists(const QString& name);
+
 // Says which settings file cannot be used, why, and what to do about it.
 QString settingsFileTrouble(const QString& reason);
 // The same, for the failed write of one value, which is then not remembered.

@@ -102,19 +102,31 @@ void TfrmMain::FormCreate()
     Ports->RefreshPortList(true);
     Strip->startUp();
 
-    std::int32_t sortColumn = ReadIntSetting(QStringLiteral("SortCol"), 0);
+    // A value that is not a whole number counts as absent: start-up goes on,
+    // and the other values stay as they are.
+    QStringList troubles;
+    const auto sound = [&troubles](auto read) {
+        if (!read.trouble.isEmpty())
+            troubles << read.trouble;
+        return read;
+    };
+    std::int32_t sortColumn = sound(ReadIntSettingOrDefault(QStringLiteral("SortCol"), 0)).value;
     // A negative index, possible only in an edited file, is no column either.
     if (sortColumn < 0 || sortColumn >= ModeSorting::kModeColumns) {
         sortColumn = 0;
         WriteIntSetting(QStringLiteral("SortCol"), 0);
     }
     Sorting->setSortColumn(sortColumn);
-    Sorting->setSortDescending(ReadIntSetting(QStringLiteral("SortDir"), 0));
-    if (SettingExists(QStringLiteral("WinTop")) && SettingExists(QStringLiteral("WinLeft")))
+    Sorting->setSortDescending(sound(ReadIntSettingOrDefault(QStringLiteral("SortDir"), 0)).value);
+    const bool topStored = sound(IntSettingExists(QStringLiteral("WinTop"))).exists;
+    const bool leftStored = sound(IntSettingExists(QStringLiteral("WinLeft"))).exists;
+    if (topStored && leftStored)
         placement_ = Placement::SystemDefault;
 
     platform::beginPreciseTimers();
     PreciseTimers = true;
+    if (!troubles.isEmpty())
+        AppMessageBox(this, QStringLiteral("Error..."), troubles.join(QLatin1Char('\n')), platform::kBoxIconError);
 }
 
 void TfrmMain::showProgramIdentity()
@@ -154,10 +166,11 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 void TfrmMain::FormClose()
 {
     try {
-        WriteIntSetting(QStringLiteral("SortCol"), Sorting->sortColumn());
-        WriteIntSetting(QStringLiteral("SortDir"), Sorting->sortDescending());
-        WriteIntSetting(QStringLiteral("WinTop"), y());
-        WriteIntSetting(QStringLiteral("WinLeft"), x());
+        // Together: two windows closing at once must not leave one's top and the other's left.
+        WriteIntSettings({{QStringLiteral("SortCol"), Sorting->sortColumn()},
+                          {QStringLiteral("SortDir"), Sorting->sortDescending()},
+                          {QStringLiteral("WinTop"), y()},
+                          {QStringLiteral("WinLeft"), x()}});
     } catch (const platform::SettingsError& error) {
         // Report it, but let the window close: a program must never be unable to.
         AppMessageBox(this, QStringLiteral("Error..."),

@@ -19,6 +19,8 @@ namespace {
 // Another instance holds the key only for the length of one operation.
 constexpr int kLockWaitMs = 1000;
 
+SettingsSaveObserver saveObserver;
+
 [[noreturn]] void failInvalidKind(const QString& name)
 {
     throw SettingsError(QStringLiteral("Invalid data type for '%1'").arg(name).toStdString());
@@ -65,6 +67,12 @@ void SettingsKey::load(const SettingsRecoveryReporter& reportRecovery)
         problem_ = file.errorString();
         return;
     }
+    if (file.size() > kLargestSettingsFileBytes) {
+        setAside(QStringLiteral("is %1 MB, far larger than the program ever writes it")
+                     .arg(static_cast<double>(file.size()) / (1024 * 1024), 0, 'f', 1),
+                 reportRecovery);
+        return;
+    }
     const QByteArray content = file.readAll();
     file.close();
 
@@ -72,11 +80,16 @@ void SettingsKey::load(const SettingsRecoveryReporter& reportRecovery)
         values_ = std::move(*values);
         return;
     }
+    setAside(QStringLiteral("could not be read"), reportRecovery);
+}
+
+void SettingsKey::setAside(const QString& why, const SettingsRecoveryReporter& reportRecovery)
+{
     const QString keptAs = keptAsideName(path_);
     if (!QFile::rename(path_, keptAs))
         return; // left where it is; the first write replaces it
     if (reportRecovery)
-        reportRecovery(path_, keptAs);
+        reportRecovery(path_, keptAs, why);
 }
 
 bool SettingsKey::valueExists(const QString& name) const
@@ -110,10 +123,22 @@ void SettingsKey::writeInteger(const QString& name, std::int32_t value)
     save(name);
 }
 
+void SettingsKey::writeIntegers(const QList<std::pair<QString, std::int32_t>>& values)
+{
+    for (const auto& [name, value] : values)
+        values_.insert(name, static_cast<double>(value));
+    save(values.isEmpty() ? QString() : values.first().first);
+}
+
 void SettingsKey::writeString(const QString& name, const QByteArray& value)
 {
     values_.insert(name, QString::fromUtf8(value));
     save(name);
+}
+
+void SettingsKey::save()
+{
+    save(QStringLiteral("the settings"));
 }
 
 void SettingsKey::save(const QString& name)
@@ -124,6 +149,8 @@ void SettingsKey::save(const QString& name)
     if (!saved)
         throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(name).toStdString(),
                             usable_ ? file.errorString() : problem_);
+    if (saveObserver)
+        saveObserver(values_);
 }
 
 QString SettingsKey::spelling(const QString& name) const
@@ -142,6 +169,11 @@ QString SettingsKey::keepCopyAside() const
 void SettingsKey::forget(const QString& name)
 {
     values_.remove(name);
+}
+
+void setSettingsSaveObserver(SettingsSaveObserver observer)
+{
+    saveObserver = std::move(observer);
 }
 
 std::optional<QJsonObject> parseSettings(const QByteArray& content)
@@ -183,10 +215,8 @@ QString programSettingsFile()
 
 std::optional<QByteArray> peekStoredText(const QString& filePath, const QString& name)
 {
-    // Far beyond any file the program writes: what is larger is not its own.
-    constexpr qint64 kLargestPeekedFile = 1 << 20;
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestPeekedFile)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestSettingsFileBytes)
         return std::nullopt;
     const std::optional<QJsonObject> values = parseSettings(file.readAll());
     if (!values || !values->value(name).isString())

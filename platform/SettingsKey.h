@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QLockFile>
 #include <QString>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -29,16 +31,23 @@ private:
     QString reason_;
 };
 
-// Told when a settings file could not be read as one: where it was and the
-// name it is now kept under.
-using SettingsRecoveryReporter = std::function<void(const QString& path, const QString& keptAs)>;
+// Told when a settings file could not be used as one: where it was, the
+// name it is now kept under, and why, in words that follow "The settings file
+// PATH ...".
+using SettingsRecoveryReporter = std::function<void(const QString& path, const QString& keptAs, const QString& why)>;
+
+// Far beyond any settings file the program writes: a larger one was not
+// written by it, and reading and rewriting it for every value would hold the
+// window, so it is taken as damaged.
+inline constexpr qint64 kLargestSettingsFileBytes = 64 * 1024;
 
 // One per-user key of typed values, open for the length of one operation.
 // The values live in a JSON file: integers as numbers, texts as strings.
 // Opening takes a lock file, so that two instances of the program take turns,
 // and loads the file; every write replaces the whole file atomically. A file
-// that is not a JSON object is moved aside, reported once, and the key starts
-// empty, so nothing the user had is lost and the program can go on.
+// that is not a JSON object, or is far larger than any the program writes,
+// is moved aside, reported once, and the key starts empty, so nothing the
+// user had is lost and the program can go on.
 class SettingsKey {
 public:
     explicit SettingsKey(const QString& filePath, const SettingsRecoveryReporter& reportRecovery = {});
@@ -60,10 +69,17 @@ public:
     std::int32_t readInteger(const QString& name) const;
     QByteArray readString(const QString& name) const;
     void writeInteger(const QString& name, std::int32_t value);
+    // Several values in one replace of the file, so that no other instance's
+    // write comes between them.
+    void writeIntegers(const QList<std::pair<QString, std::int32_t>>& values);
     void writeString(const QString& name, const QByteArray& value);
+    // Replaces the file with the values as they stand, values forgotten left out.
+    void save();
 
 private:
     void load(const SettingsRecoveryReporter& reportRecovery);
+    // Moves the file aside under a name of its own and says `why`.
+    void setAside(const QString& why, const SettingsRecoveryReporter& reportRecovery);
     void save(const QString& name);
 
     QString path_;
@@ -72,6 +88,10 @@ private:
     bool usable_ = false;
     QString problem_;
 };
+
+// Tests watch the file being replaced: told of every save, with the values written.
+using SettingsSaveObserver = std::function<void(const QJsonObject& written)>;
+void setSettingsSaveObserver(SettingsSaveObserver observer);
 
 // The values of a settings file's contents; nothing when they are not a JSON object.
 std::optional<QJsonObject> parseSettings(const QByteArray& content);

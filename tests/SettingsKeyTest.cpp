@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using platform::SettingsError;
 using platform::SettingsKey;
 
@@ -66,25 +68,43 @@ TEST_F(SettingsKeyFile, AValueOfTheOtherKindExistsButCannotBeRead)
     }
 }
 
-TEST_F(SettingsKeyFile, AnUnreadableFileIsKeptAsideReportedOnceAndTheKeyStartsEmpty)
+// Reading and rewriting a file far larger than any the program writes would
+// hold the window at every value it stores, so such a file counts as damaged too.
+TEST_F(SettingsKeyFile, AnUnreadableOrFarTooLargeFileIsKeptAsideReportedOnceAndTheKeyStartsEmpty)
 {
-    writeFile("{\"SortCol\": 1, garbage");
-    std::vector<std::pair<QString, QString>> reports;
-    auto report = [&](const QString& where, const QString& keptAs) { reports.emplace_back(where, keptAs); };
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QString why;
+    };
+    const QByteArray tooLarge = "{\"SortCol\": 1" + QByteArray(platform::kLargestSettingsFileBytes, ' ') + "}";
+    for (const Case& c : {
+             Case{"not JSON", "{\"SortCol\": 1, garbage", "could not be read"},
+             Case{"far too large", tooLarge, "is 0.1 MB, far larger than the program ever writes it"},
+         }) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        writeFile(c.content);
+        std::vector<std::tuple<QString, QString, QString>> reports;
+        auto report = [&](const QString& where, const QString& keptAs, const QString& why) {
+            reports.emplace_back(where, keptAs, why);
+        };
 
-    {
-        SettingsKey key(path(), report);
-        EXPECT_FALSE(key.valueExists(QStringLiteral("SortCol")));
-        key.writeInteger(QStringLiteral("SortCol"), 2);
+        {
+            SettingsKey key(path(), report);
+            EXPECT_FALSE(key.valueExists(QStringLiteral("SortCol")));
+            key.writeInteger(QStringLiteral("SortCol"), 2);
+        }
+        SettingsKey again(path(), report);
+        EXPECT_EQ(again.readInteger(QStringLiteral("SortCol")), 2);
+
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(std::get<0>(reports[0]), path());
+        EXPECT_EQ(std::get<2>(reports[0]), c.why);
+        QFile kept(std::get<1>(reports[0]));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.content);
     }
-    SettingsKey again(path(), report);
-    EXPECT_EQ(again.readInteger(QStringLiteral("SortCol")), 2);
-
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].first, path());
-    QFile kept(reports[0].second);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "{\"SortCol\": 1, garbage");
 }
 
 TEST_F(SettingsKeyFile, AKeyWhoseFolderCannotBeMadeHasNoValuesAndRefusesWrites)
@@ -119,7 +139,7 @@ TEST_F(SettingsKeyFile, AStoredTextIsPeekedAtWithoutWritingAnything)
         {R"({"Port": 3})", std::nullopt},
         {R"({"SortCol": 2})", std::nullopt},
         {"not a settings file", std::nullopt},
-        {QByteArray(2 << 20, ' ') + R"({"Port": "/dev/ttyUSB1"})", std::nullopt},
+        {QByteArray(platform::kLargestSettingsFileBytes, ' ') + R"({"Port": "/dev/ttyUSB1"})", std::nullopt},
     };
     for (const Case& c : cases) {
         writeFile(c.content);

@@ -1,8 +1,10 @@
 #include "support/WindowFixture.h"
 
 #include "app/HandlerGuard.h"
+#include "platform/SettingsKey.h"
 #include "platform/TimerResolution.h"
 
+#include <QJsonArray>
 #include <QScreen>
 
 namespace {
@@ -121,19 +123,56 @@ TEST_F(Startup, AStoredSortColumnOutsideTheListIsResetAtOnce)
     }
 }
 
-TEST_F(Startup, TextWhereAnIntegerBelongsStopsTheStartWithAnErrorAndTheWindowStillOpens)
+// A value of the wrong kind counts as absent: it is reported once, the file
+// as it was is kept aside, start-up completes and every other value stays.
+TEST_F(Startup, AStoredValueOfTheWrongKindIsReportedKeptAsideAndTakenAsAbsent)
 {
-    storeSettings({{"SortCol", "wide"}});
+    const QJsonObject sound{{"SortCol", 2}, {"SortDir", 1}, {"WinTop", 40}, {"WinLeft", 30}};
+    for (const char* wrong : {"SortCol", "SortDir", "WinTop", "WinLeft"}) {
+        SCOPED_TRACE(wrong);
+        QJsonObject stored = sound;
+        stored.insert(wrong, "wide");
+        storeSettings(stored);
+        startWindow();
+
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_TRUE(boxes.last().call.text.startsWith("The settings file " + app::settingsFile()
+                                                      + " holds \"wide\" as \"" + QString::fromLatin1(wrong)
+                                                      + "\", which is not a whole number."))
+            << boxes.last().call.text.toStdString();
+        EXPECT_EQ(boxes.last().call.flags, platform::kBoxIconError);
+        EXPECT_TRUE(platform::preciseTimersRequested()); // start-up went on to its end
+        const QStringList kept = QFileInfo(app::settingsFile()).dir().entryList({"settings.json.unreadable-*"});
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(boxes.last().call.text.contains(kept.first()));
+
+        EXPECT_EQ(window->modeSorting().sortColumn(), QByteArray(wrong) == "SortCol" ? 0 : 2);
+        EXPECT_EQ(window->modeSorting().sortDescending(), QByteArray(wrong) == "SortDir" ? 0 : 1);
+        // Half a position is none: the window opens centred.
+        const QPoint centred = window->screen()->availableGeometry().center() - window->rect().center();
+        EXPECT_EQ(window->pos(), QByteArray(wrong).startsWith("Win") ? centred : QPoint(30, 40));
+        window->close();
+        const QJsonObject closed = storedSettings();
+        EXPECT_EQ(closed.value("SortDir"), QByteArray(wrong) == "SortDir" ? 0 : 1);
+        EXPECT_EQ(closed.value("WinTop"), window->y());
+        EXPECT_EQ(closed.value("WinLeft"), window->x());
+
+        restartProgram();
+        boxes.clear();
+        for (const QString& name : kept)
+            QFile::remove(QFileInfo(app::settingsFile()).dir().filePath(name));
+    }
+}
+
+TEST_F(Startup, EveryWrongValueIsNamedInOneBoxAndTheFileIsKeptAsideOnce)
+{
+    storeSettings({{"SortCol", "a"}, {"SortDir", 1.5}, {"WinTop", true}, {"WinLeft", QJsonArray{1}}});
     startWindow();
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.last().call.text, "Invalid data type for 'SortCol'");
-    EXPECT_EQ(boxes.last().call.title, "Velmora Configurator Version 1.7.0.8");
-    EXPECT_EQ(boxes.last().call.flags, platform::kBoxIconError);
-    // The steps after the failing one were skipped.
-    EXPECT_FALSE(storedSettings().contains("SortDir"));
-    EXPECT_FALSE(platform::preciseTimersRequested());
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(ui().cbCOM->count(), 2); // the steps before it ran
+    for (const char* name : {"SortCol", "SortDir", "WinTop", "WinLeft"})
+        EXPECT_TRUE(boxes.last().call.text.contains("as \"" + QString::fromLatin1(name) + "\"")) << name;
+    EXPECT_EQ(QFileInfo(app::settingsFile()).dir().entryList({"settings.json.unreadable-*"}).size(), 1);
+    EXPECT_TRUE(platform::preciseTimersRequested());
 }
 
 TEST_F(Startup, AStoredPositionIsUsedOnlyWhenBothHalvesExist)
@@ -149,6 +188,25 @@ TEST_F(Startup, AStoredPositionIsUsedOnlyWhenBothHalvesExist)
     EXPECT_EQ(window->pos(), centred);
     window->close();
     EXPECT_TRUE(storedSettings().contains("WinLeft"));
+}
+
+// Another instance closing at the same moment takes its turn between whole
+// writes: it can never leave its top beside our left.
+TEST_F(Startup, AtCloseTheSortOrderAndThePositionGoOutTogetherInOneWrite)
+{
+    storeSettings({{"SortCol", 1}, {"SortDir", 1}, {"WinTop", 40}, {"WinLeft", 30}});
+    startWindow();
+    QList<QJsonObject> saves;
+    platform::setSettingsSaveObserver([&](const QJsonObject& written) { saves << written; });
+    window->move(50, 60);
+    window->close();
+    platform::setSettingsSaveObserver({});
+
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves[0].value("SortCol"), 1);
+    EXPECT_EQ(saves[0].value("SortDir"), 1);
+    EXPECT_EQ(saves[0].value("WinTop"), window->y());
+    EXPECT_EQ(saves[0].value("WinLeft"), window->x());
 }
 
 TEST_F(Startup, AnUnreadableSettingsFileIsReportedKeptAsideAndReplaced)
