@@ -96,6 +96,31 @@ ProcessView viewOf(const QByteArray& processDir, dev_t device, long ptyIndex)
     return view;
 }
 
+QByteArray fileNameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The program's whole name. The kernel keeps only the first 15 characters of
+// it as the command name ("velmora-configu"), so a name that long is looked
+// for in the program file the process runs and in its first argument.
+QByteArray programNameOf(const QByteArray& processDir)
+{
+    const QByteArray command = readSmallFile(processDir + "/comm").trimmed();
+    constexpr qsizetype kCommandNameLength = 15;
+    if (command.size() < kCommandNameLength)
+        return command;
+    char target[4096];
+    const ssize_t length = ::readlink((processDir + "/exe").constData(), target, sizeof target - 1);
+    const QByteArray executable = length > 0 ? fileNameOf(QByteArray(target, length)) : QByteArray();
+    const QByteArray firstArgument = fileNameOf(readSmallFile(processDir + "/cmdline").split('\0').value(0));
+    for (const QByteArray& candidate : {executable, firstArgument}) {
+        if (candidate.size() > command.size() && candidate.startsWith(command))
+            return candidate;
+    }
+    return command;
+}
+
 } // namespace
 
 std::optional<PortHolder> otherPortHolder(const QByteArray& path)
@@ -117,7 +142,7 @@ std::optional<PortHolder> otherPortHolder(const QByteArray& path)
         const QByteArray processDir = QByteArray("/proc/") + entry->d_name;
         const ProcessView view = viewOf(processDir, port.st_rdev, ptyIndex);
         if (view.holds && !view.isFarEnd)
-            return PortHolder{static_cast<pid_t>(pid), readSmallFile(processDir + "/comm").trimmed()};
+            return PortHolder{static_cast<pid_t>(pid), programNameOf(processDir)};
     }
     return std::nullopt;
 }

@@ -13,7 +13,7 @@ namespace serdev {
 
 struct PortHolder {
     pid_t pid = 0;
-    QByteArray program; // the process's command name
+    QByteArray program; // the name of the program the process runs
 };
 
 // The first process other than this one that holds the device node at

@@ -5,7 +5,10 @@
 #include "serdev/ComPort.h"
 #include "serdev/KernelTermios.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <termios.h>
 
@@ -229,30 +232,42 @@ TEST_F(ComPort, SecondOpenOfAHeldPortFailsWithBusy)
     EXPECT_TRUE(second->Open());
 }
 
+// A program with the port open and no lock, as a terminal or a script has it,
+// named by its whole name, also beyond the 15 characters the kernel keeps.
 TEST_F(ComPort, APortThatAnotherProgramHoldsWithoutALockIsRefusedAndTheProgramNamed)
 {
-    // A program with the port open and no lock, as a terminal or a script has it.
-    QProcess holder;
-    holder.setStandardInputFile(QString::fromUtf8(pty.path()));
-    holder.start("sleep", {"60"});
-    ASSERT_TRUE(holder.waitForStarted());
+    QTemporaryDir programs;
+    const QString longName = programs.filePath("velmora-configurator-second-window");
+    ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable("sleep"), longName));
+    for (const QString& program : {QString("sleep"), longName}) {
+        SCOPED_TRACE(program.toStdString());
+        boxes.clear();
+        PseudoTerminal line;
+        QProcess holder;
+        holder.setStandardInputFile(QString::fromUtf8(line.path()));
+        holder.start(program, {"60"});
+        ASSERT_TRUE(holder.waitForStarted());
 
-    auto device = makeDevice();
-    device->setPortName(pty.path());
-    EXPECT_FALSE(device->Open());
-    EXPECT_EQ(device->lastError(), static_cast<serdev::Dword>(EBUSY));
-    ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.last().call.title, "Open Port(" + pty.path() + ") Error...");
-    EXPECT_EQ(boxes.last().call.text,
-              QString("Device or resource busy\nAnother program holds this port: sleep (process %1). "
-                      "Close it, then try again.")
-                  .arg(holder.processId()));
-    EXPECT_NE(farLine().c_lflag & ICANON, 0u); // the line was never made raw: the port was not touched
-    EXPECT_TRUE(pty.receive(1, 50).isEmpty());
+        auto device = makeDevice();
+        device->setPortName(line.path());
+        EXPECT_FALSE(device->Open());
+        EXPECT_EQ(device->lastError(), static_cast<serdev::Dword>(EBUSY));
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().call.title, "Open Port(" + line.path() + ") Error...");
+        EXPECT_EQ(boxes.last().call.text,
+                  QString("Device or resource busy\nAnother program holds this port: %1 (process %2). "
+                          "Close it, then try again.")
+                      .arg(QFileInfo(program).fileName())
+                      .arg(holder.processId()));
+        termios far{};
+        tcgetattr(line.master(), &far);
+        EXPECT_NE(far.c_lflag & ICANON, 0u); // the line was never made raw: the port was not touched
+        EXPECT_TRUE(line.receive(1, 50).isEmpty());
 
-    holder.kill();
-    holder.waitForFinished();
-    EXPECT_TRUE(device->Open());
+        holder.kill();
+        holder.waitForFinished();
+        EXPECT_TRUE(device->Open());
+    }
 }
 
 TEST_F(ComPort, PathsThatAreNoPortFailToOpenWithTheSystemText)
