@@ -11,9 +11,11 @@ using namespace protocol;
 
 namespace {
 
-// Page numbers are 16 bits and the highest numbers the end: an image needs
-// fewer pages than that at the page size the bootloader names.
-constexpr std::int32_t kMaxPageCount = kEndPage - 1;
+// Page numbers are 16 bits. Pages 0 to 65534 can be numbered, and the
+// bootloader asks for the end by the number after the last page, 65535 at
+// most, which the end packet answers with the end's own number: an image
+// takes at most 65535 pages at the page size the bootloader names.
+constexpr std::int32_t kMaxPageCount = kEndPage;
 
 QString pageStatus(const char* format, std::int32_t page)
 {
@@ -83,7 +85,11 @@ void TFWUpdate::answerHeader()
     PageCount = protocol::pageCount(PageData, PageSize);
     if (PageCount > kMaxPageCount) {
         // Page numbers would wrap, and a page would go out numbered as the end.
-        end(pageStatus("Writing Page #%d : Error", kEndPage));
+        end(QStringLiteral("Send Header: Error: the image holds %1 pages of %2 bytes, more than the bootloader "
+                           "can number (%3)")
+                .arg(PageCount)
+                .arg(PageSize)
+                .arg(kMaxPageCount));
         return;
     }
     view_.setUploadProgressMaximum(PageCount);

@@ -209,10 +209,10 @@ TEST_F(Upload, EachWayAnUploadEndsShowsItsStatus)
          {kConnectAck, ackWith(64), ackWith(kEndPage)},
          "Updating firmware : Ok"},
         // Page 65535 would go out numbered as the end, and the end's ack would pass for success.
-        {"65535 pages, more than 16-bit numbers can take",
-         80 + 64 * 65535,
+        {"65536 pages, more than 16-bit numbers can take",
+         80 + 64 * 65536,
          {kConnectAck, ackWith(64)},
-         "Writing Page #65535 : Error"},
+         "Send Header: Error: the image holds 65536 pages of 64 bytes, more than the bootloader can number (65535)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -518,7 +518,7 @@ TEST_F(Upload, ABootloaderThatNeverAnswersLeavesTheLastStatusUntilTheUserCancels
 
 TEST_F(Upload, AnImageOfMorePagesThanPageNumbersCanTakeEndsBeforeAnyPageIsWritten)
 {
-    for (const auto& [pages, goesOn] : {std::pair{65535, false}, std::pair{65534, true}}) {
+    for (const auto& [pages, goesOn] : {std::pair{65536, false}, std::pair{65535, true}}) {
         SCOPED_TRACE(pages);
         const qsizetype before = written().size();
         startPlayed(sim::sampleFirmwareImage(qsizetype{64} * pages));
@@ -529,6 +529,23 @@ TEST_F(Upload, AnImageOfMorePagesThanPageNumbersCanTakeEndsBeforeAnyPageIsWritte
         EXPECT_EQ(written().size() - before, goesOn ? 1 + 83 + 5 + 64 : 1 + 83); // a page, or none
         upload->Cancel();
     }
+}
+
+// The last page of the largest image is numbered 65534; the bootloader asks
+// for the end as 65535, which the end packet answers.
+TEST_F(Upload, TheLargestImageNumbersItsLastPageApartFromTheEnd)
+{
+    const QByteArray image = sim::sampleFirmwareImage(qsizetype{64} * 65535);
+    startInPagePhase(image, 64);
+    const qsizetype before = written().size();
+    answer(request(65534));
+    EXPECT_EQ(written().mid(before), pagePacket(primaryPageData(image), 64, 65534));
+    answer(ackWith(65534));
+    EXPECT_EQ(view.status, "Writing Page #65534 : Ok");
+    answer(request(kEndPage));
+    EXPECT_TRUE(written().endsWith(QByteArray("@\xff\xff", 3)));
+    answer(ackWith(kEndPage));
+    EXPECT_EQ(view.status, "Updating firmware : Ok");
 }
 
 namespace {
