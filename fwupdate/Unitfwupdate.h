@@ -45,6 +45,10 @@ public:
     static constexpr int kTickMs = 10;
     // Quiet ticks after the header packet has left before the alternative header is tried.
     static constexpr std::int32_t kHeaderWaitTicks = 5;
+    // A prompt that comes this long after the connect byte did not cross it
+    // on the line: the bootloader never took the connect byte. Far more than
+    // a byte each way and an FTDI bridge's default latency.
+    static constexpr int kConnectCrossingMs = 100;
     // Naks without an ack frame between them that end the upload.
     static constexpr std::int32_t kNakLimit = 4;
     // No bootloader takes more: page numbers are 16-bit, and pages at most 1 KiB.

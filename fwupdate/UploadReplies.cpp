@@ -2,6 +2,7 @@
 
 #include "Unitfwupdate.h"
 #include "UploadView.h"
+#include "platform/Clock.h"
 #include "protocol/BootloaderFrames.h"
 #include "protocol/FirmwareImage.h"
 
@@ -55,10 +56,16 @@ void TFWUpdate::answerPrompt()
 
 void TFWUpdate::answerConnect()
 {
-    // A prompt is the bootloader announcing itself again, sent before the
-    // connect byte reached it: its answer is still to come.
-    if (Reply[0] == kPromptFrame)
+    if (Reply[0] == kPromptFrame) {
+        // A prompt that crossed the connect byte on the line is the
+        // bootloader announcing itself once more: its answer is on its way.
+        // One that comes later says that the bootloader never took the
+        // connect byte (it was still in an upload broken off), and is
+        // answered as any prompt is, with the connect byte.
+        if (platform::clock().nowMs() - stateEnteredMs_ >= kConnectCrossingMs)
+            EnterState(UploadState::Connect);
         return;
+    }
     if (Reply[0] == kAckFrame)
         EnterState(UploadState::SendHeader);
     else

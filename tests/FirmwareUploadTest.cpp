@@ -308,10 +308,11 @@ TEST_F(Upload, APromptInAnswerToTheConnectByteIsTheBootloaderAnnouncingItselfAga
 {
     for (const bool together : {false, true}) {
         SCOPED_TRACE(together ? "prompt and ack in one read" : "prompt first");
-        startPlayed(sim::sampleFirmwareImage(1000));
+        ASSERT_TRUE(start(writeFile(sim::sampleFirmwareImage(1000)), false));
         const qsizetype sent = written().size();
         if (!together) {
-            answer(">");
+            simd2xx::receive(kSerial, ">");
+            clock.advance(serdev::TSerDev::kArrivalPollMs);
             EXPECT_EQ(view.status, "Connecting...");
             EXPECT_TRUE(upload->IsBusy());
             EXPECT_EQ(written().size(), sent); // the connect byte is not sent again
@@ -321,6 +322,24 @@ TEST_F(Upload, APromptInAnswerToTheConnectByteIsTheBootloaderAnnouncingItselfAga
         EXPECT_EQ(written().mid(sent), packet("#", upload->fileData().left(80)));
         upload->Cancel();
     }
+}
+
+// A bootloader still in an upload broken off takes no connect byte; once it
+// gives that up it prompts again, and the prompt is answered as a prompt is.
+TEST_F(Upload, ALaterPromptSaysTheConnectByteWasNotTakenAndIsAnsweredWithAnother)
+{
+    ASSERT_TRUE(start(writeFile(sim::sampleFirmwareImage(1000)), false));
+    ASSERT_EQ(written(), "<");
+    clock.advance(TFWUpdate::kConnectCrossingMs);
+    simd2xx::receive(kSerial, ">");
+    clock.advance(serdev::TSerDev::kArrivalPollMs);
+    EXPECT_EQ(written(), "<<");
+    EXPECT_EQ(view.status, "Connecting...");
+    simd2xx::receive(kSerial, ">"); // crossed the second one
+    clock.advance(serdev::TSerDev::kArrivalPollMs);
+    EXPECT_EQ(written(), "<<");
+    answer(kConnectAck);
+    EXPECT_EQ(view.status, "Send Header...");
 }
 
 // The bootloader leads, so the host answers each frame the moment it is
