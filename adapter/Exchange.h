@@ -118,6 +118,9 @@ public:
     bool isRunning() const { return running_; }
     // How the last exchange ended.
     ExchangeOutcome outcome() const { return outcome_; }
+    // Whether an update sent the adapter on `port` into its bootloader and no
+    // upload has ended well there since: it waits there, answering no search.
+    bool leftInBootloader(const QByteArray& port) const { return leftInBootloader_.contains(port); }
 
     // What the last search found, and what the exchange holds.
     std::int32_t baudIndex() const { return BaudIndex; }

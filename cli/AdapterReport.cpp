@@ -1,5 +1,7 @@
 #include "AdapterReport.h"
 
+#include "VisibleText.h"
+
 #include "protocol/Windows1251.h"
 
 #include <QJsonArray>
@@ -68,6 +70,12 @@ bool AdapterReport::found() const
     return !field(*this, IdentityField::Serial).isEmpty();
 }
 
+// What the adapter sent, for a terminal: its control bytes escaped.
+QString shown(const QByteArray& adapterBytes)
+{
+    return visibleLine(text(adapterBytes));
+}
+
 QString identityText(const AdapterReport& report)
 {
     constexpr int kTitleWidth = 20;
@@ -76,11 +84,11 @@ QString identityText(const AdapterReport& report)
         out += (title + QLatin1Char(':')).leftJustified(kTitleWidth) + value + QLatin1Char('\n');
     };
     for (const FieldNames& names : kFields)
-        line(QString::fromLatin1(names.title), field(report, names.field));
+        line(QString::fromLatin1(names.title), visibleLine(field(report, names.field)));
     if (report.power)
         line(QStringLiteral("External power"), *report.power ? QStringLiteral("on") : QStringLiteral("off"));
     if (!report.voltage.isEmpty())
-        line(QStringLiteral("Supply voltage"), text(report.voltage) + QStringLiteral(" V"));
+        line(QStringLiteral("Supply voltage"), shown(report.voltage) + QStringLiteral(" V"));
     return out;
 }
 
@@ -88,13 +96,14 @@ QString modeListText(const AdapterReport& report)
 {
     qsizetype idWidth = 2;
     for (const ModeRow& row : report.modes)
-        idWidth = std::max(idWidth, text(row.id).size());
+        idWidth = std::max(idWidth, shown(row.id).size());
     QString out = QStringLiteral("Modes (* active):\n    #   ") + QStringLiteral("ID").leftJustified(idWidth)
                   + QStringLiteral("  Description\n");
     for (const ModeRow& row : report.modes) {
         out += QStringLiteral("  %1 %2  %3  %4\n")
                    .arg(row.active ? QLatin1Char('*') : QLatin1Char(' '))
-                   .arg(text(row.number).leftJustified(2), text(row.id).leftJustified(idWidth), text(row.description));
+                   .arg(shown(row.number).leftJustified(2), shown(row.id).leftJustified(idWidth),
+                        shown(row.description));
     }
     return out;
 }

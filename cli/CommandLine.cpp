@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "VisibleText.h"
+
 #include "ExitCode.h"
 
 #include <map>
@@ -41,7 +43,7 @@ QString takeOperands(const QString& name, const QStringList& operands, Invocatio
                        : shape.command == Command::Power ? QStringLiteral("on or off")
                                                          : QStringLiteral("a file"));
     if (operands.size() > shape.operands)
-        return QStringLiteral("%1 takes no argument \"%2\"").arg(name, operands.value(shape.operands));
+        return QStringLiteral("%1 takes no argument \"%2\"").arg(name, visibleLine(operands.value(shape.operands)));
     invocation.command = shape.command;
     switch (shape.command) {
     case Command::Select:
@@ -51,7 +53,7 @@ QString takeOperands(const QString& name, const QStringList& operands, Invocatio
         break;
     case Command::Power:
         if (operands[0] != QLatin1String("on") && operands[0] != QLatin1String("off"))
-            return QStringLiteral("power takes on or off, not \"%1\"").arg(operands[0]);
+            return QStringLiteral("power takes on or off, not \"%1\"").arg(visibleLine(operands[0]));
         invocation.powerOn = operands[0] == QLatin1String("on");
         break;
     case Command::Upload:
@@ -108,14 +110,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                 return usage(QStringLiteral("--port needs a port, such as /dev/ttyUSB0"));
             invocation.port = port;
         } else {
-            return usage(QStringLiteral("unknown option \"%1\"").arg(argument));
+            return usage(QStringLiteral("unknown option \"%1\"").arg(visibleLine(argument)));
         }
     }
     if (words.isEmpty())
         return usage(QStringLiteral("no command given"));
     const QString name = words.takeFirst();
     if (commands().count(name) == 0)
-        return usage(QStringLiteral("unknown command \"%1\"").arg(name));
+        return usage(QStringLiteral("unknown command \"%1\"").arg(visibleLine(name)));
     if (const QString error = takeOperands(name, words, invocation); !error.isEmpty())
         return usage(error);
     if (uploadOptions && invocation.command != Command::Upload)

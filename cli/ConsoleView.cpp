@@ -1,5 +1,7 @@
 #include "ConsoleView.h"
 
+#include "VisibleText.h"
+
 #include "platform/Clock.h"
 
 #include <QJsonValue>
@@ -113,7 +115,7 @@ void ConsoleView::appendTestLog(const QString& text)
             QJsonObject{{QStringLiteral("event"), QStringLiteral("testOutput")}, {QStringLiteral("text"), text}});
         return;
     }
-    console_.print(text);
+    console_.print(visibleLines(text));
     testOutputEndsLine_ = text.endsWith(QLatin1Char('\n'));
 }
 

@@ -1,10 +1,13 @@
 #include "Session.h"
 
+#include "VisibleText.h"
+
 #include "adapter/ModeFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsKey.h"
 #include "protocol/Windows1251.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonObject>
 
@@ -204,7 +207,8 @@ ExitCode Session::select()
     if (console_.json())
         printReport();
     else
-        console_.print(QStringLiteral("Active mode: %1\n").arg(protocol::fromWindows1251(view_.activeModeText())));
+        console_.print(
+            QStringLiteral("Active mode: %1\n").arg(visibleLine(protocol::fromWindows1251(view_.activeModeText()))));
     return ExitCode::Done;
 }
 
@@ -250,7 +254,28 @@ ExitCode Session::upload()
         start = adapter::UploadStart::AfterUpdateCommand;
     }
     const bool wait = invocation_.waitForPrompt;
-    return exitCodeOf(runExchange([&] { return exchange_.startUpload(port_, start, wait); }));
+    const ExchangeOutcome uploaded = runExchange([&] { return exchange_.startUpload(port_, start, wait); });
+    if (uploaded != ExchangeOutcome::Done && exchange_.leftInBootloader(port_.name))
+        sayHowToFinishTheUpload();
+    return exitCodeOf(uploaded);
+}
+
+void Session::sayHowToFinishTheUpload()
+{
+    const QString program = QCoreApplication::arguments().value(0, QStringLiteral("velmora"));
+    const QString command = shellCommand({program, QStringLiteral("upload"), invocation_.file,
+                                          QStringLiteral("--no-search"), QStringLiteral("--port"), port_.shownAs});
+    const QString text = QStringLiteral("the upload did not end, so the adapter waits in its bootloader. "
+                                        "To finish it, run:\n  %1\n"
+                                        "If the adapter has been switched off and on since, add --wait.")
+                             .arg(command);
+    if (!console_.json()) {
+        console_.printError(QStringLiteral("velmora: ") + text);
+        return;
+    }
+    console_.emitEvent(QJsonObject{{QStringLiteral("event"), QStringLiteral("note")},
+                                   {QStringLiteral("text"), text},
+                                   {QStringLiteral("command"), command}});
 }
 
 ExitCode Session::repair()

@@ -47,6 +47,9 @@ private:
     ExitCode search();
     // An update or a repair needs an adapter that gave its serial number.
     ExitCode requireFoundAdapter();
+    // After an upload that did not end, with the adapter left in its
+    // bootloader: the command line that finishes it.
+    void sayHowToFinishTheUpload();
     // Says why a command cannot be done on this adapter.
     ExitCode unable(const QString& why);
     void printReport();

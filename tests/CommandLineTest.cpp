@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ExitCode.h"
 #include "cli/UploadProgress.h"
+#include "cli/VisibleText.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -54,12 +55,42 @@ TEST(CommandLine, SaysInOneLineWhatIsWrongWithABadOne)
         {{"identify", "--port"}, "--port needs a port, such as /dev/ttyUSB0"},
         {{"identify", "--verbose"}, "unknown option \"--verbose\""},
         {{"repair", "m.rcm", "--wait"}, "--no-search and --wait belong to upload"},
+        {{"flash\nrm -rf"}, "unknown command \"flash\\nrm -rf\""}, // one line, whatever an argument holds
+        {{"power", "\x1b[2J"}, "power takes on or off, not \"\\e[2J\""},
     };
     for (const auto& [arguments, error] : cases) {
         const ParsedCommandLine parsed = cli::parseCommandLine(arguments);
         EXPECT_EQ(parsed.kind, ParsedCommandLine::Kind::Usage) << arguments.join(' ').toStdString();
         EXPECT_EQ(parsed.error, error);
     }
+}
+
+// What came from outside shows on a terminal as one line of visible text,
+// which no control byte can rewrite.
+TEST(VisibleText, EscapesEveryControlCharacterAndTheBackslash)
+{
+    const std::pair<QString, QString> lines[] = {
+        {"20417\nX", "20417\\nX"},
+        {"2.14\rEVIL", "2.14\\rEVIL"},
+        {"Stage \x1b[31m1", "Stage \\e[31m1"},
+        {QString("a\tb") + QChar(0) + QChar(0x7F) + QChar(0x9B), "a\\tb\\x00\\x7f\\x9b"},
+        {"C:\\modes", "C:\\\\modes"},
+        {QString::fromUtf8("\xd0\xa1\xd1\x82\xd0\xb5\xd0\xbd\xd0\xb4 \xc2\xa0ok"),
+         QString::fromUtf8("\xd0\xa1\xd1\x82\xd0\xb5\xd0\xbd\xd0\xb4 \xc2\xa0ok")},
+    };
+    for (const auto& [raw, shown] : lines)
+        EXPECT_EQ(cli::visibleLine(raw), shown) << raw.toStdString();
+    EXPECT_EQ(cli::visibleLines("line one\nline\r two\x1b\n"), "line one\nline\\r two\\e\n");
+}
+
+TEST(VisibleText, QuotesForTheShellOnlyWhatItWouldTakeApart)
+{
+    EXPECT_EQ(cli::shellCommand({"velmora", "upload", "/srv/fw-2.14.rfw", "--port", "/dev/ttyUSB0"}),
+              "velmora upload /srv/fw-2.14.rfw --port /dev/ttyUSB0");
+    EXPECT_EQ(cli::shellQuoted("my firmware.rfw"), "'my firmware.rfw'");
+    EXPECT_EQ(cli::shellQuoted("it's.rfw"), "'it'\\''s.rfw'");
+    EXPECT_EQ(cli::shellQuoted("$HOME;rm"), "'$HOME;rm'");
+    EXPECT_EQ(cli::shellQuoted(""), "''");
 }
 
 TEST(UploadProgress, SaysPagesPercentRateAndTimeLeftOnceAPageIsTaken)

@@ -79,6 +79,27 @@ TEST(Velmora, IdentifiesTheAdapterOnTheRememberedPortAsTextAndAsJson)
     EXPECT_EQ(events[1], (QJsonObject{{"event", "exit"}, {"status", 0}}));
 }
 
+// The adapter's bytes reach a terminal escaped: no field breaks its line or
+// sends the terminal a control sequence. JSON carries them as they came.
+TEST(Velmora, TextOutputShowsTheAdaptersControlBytesEscaped)
+{
+    SimulatedAdapter adapter({QStringLiteral("--scenario"), QStringLiteral("eight-bit")});
+    const QString port = QString::fromUtf8(adapter.path);
+    const VelmoraRun text = runVelmora({QStringLiteral("identify"), QStringLiteral("--port"), port});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QString out = QString::fromUtf8(text.out);
+    const QString hazards = QStringLiteral("\\x11\\x13\\r\\x00\\n\u044f");
+    EXPECT_TRUE(out.contains("Signature:          VT2-" + hazards + "-91C0\n")) << text.out.toStdString();
+    EXPECT_TRUE(out.contains("C9  Eight-bit " + hazards + " mode\n")) << text.out.toStdString();
+    for (const QChar c : out)
+        EXPECT_TRUE(c == QLatin1Char('\n') || (c.unicode() >= 0x20 && c.unicode() != 0x7F)) << int(c.unicode());
+
+    const VelmoraRun json = runVelmora(
+        {QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("--port"), port});
+    ASSERT_FALSE(json.events().isEmpty());
+    EXPECT_TRUE(json.events()[0]["signature"].toString().contains(QString::fromLatin1("\x11\x13\r", 3)));
+}
+
 TEST(Velmora, SelectsSwitchesThePowerRunsTheSelfTestAndRepairs)
 {
     QTemporaryDir files;
@@ -231,30 +252,47 @@ TEST(Velmora, EndsWithTheStatusAndTheMessageOfWhatWentWrong)
 }
 
 // Ctrl-C stops an upload as Stop does, and the port is free at once for the
-// next program; a second Ctrl-C right after it changes nothing of that.
-TEST(Velmora, CtrlCMidUploadCancelsItAndReleasesThePort)
+// next program; a second Ctrl-C right after it changes nothing of that. It
+// says the command that finishes the upload, and that command does.
+TEST(Velmora, CtrlCMidUploadCancelsItReleasesThePortAndSaysHowToFinish)
 {
     QTemporaryDir files;
-    const QString imagePath = writeFile(files, QStringLiteral("image.rfw"), sim::sampleFirmwareImage(64 * 2000));
+    const QByteArray image = hazardousImage(200, 64);
+    const QString imagePath = writeFile(files, QStringLiteral("image.rfw"), image);
     for (const int interrupts : {1, 2}) {
         SCOPED_TRACE(interrupts);
-        SimulatedAdapter adapter({QStringLiteral("--page-size"), QStringLiteral("64")});
+        const QString kept = files.filePath(QStringLiteral("kept-%1.rfw").arg(interrupts));
+        SimulatedAdapter adapter(
+            {QStringLiteral("--page-size"), QStringLiteral("64"), QStringLiteral("--keep-upload"), kept});
         const QString port = QString::fromUtf8(adapter.path);
         QProcess velmora;
         startVelmora(velmora, {QStringLiteral("upload"), imagePath, QStringLiteral("--port"), port});
         QByteArray err;
-        ASSERT_TRUE(waitForError(velmora, "\n5/2000 pages", err).contains("\n5/2000 pages")) << err.toStdString();
+        ASSERT_TRUE(waitForError(velmora, "\n5/200 pages", err).contains("\n5/200 pages")) << err.toStdString();
         for (int i = 0; i < interrupts; ++i)
             ::kill(static_cast<pid_t>(velmora.processId()), SIGINT);
         const VelmoraRun run = finishVelmora(velmora);
         err += run.err;
         EXPECT_EQ(run.exitCode, 7);
-        EXPECT_TRUE(err.endsWith("\nFirmware Update canceled...\n")) << err.right(200).toStdString();
+        const QByteArray finish = "  " + QByteArray(VELMORA_PATH) + " upload " + imagePath.toUtf8()
+                                  + " --no-search --port " + port.toUtf8() + "\n";
+        EXPECT_TRUE(err.endsWith("\nFirmware Update canceled...\n"
+                                 "velmora: the upload did not end, so the adapter waits in its bootloader. "
+                                 "To finish it, run:\n"
+                                 + finish + "If the adapter has been switched off and on since, add --wait.\n"))
+            << err.right(400).toStdString();
 
         // The adapter waits in its bootloader, and the port is free: a search
         // opens it and finds no adapter, rather than a port held.
         const VelmoraRun after = runVelmora({QStringLiteral("identify"), QStringLiteral("--port"), port});
         EXPECT_EQ(after.exitCode, 3) << after.err.toStdString();
+
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(finish.trimmed())});
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().right(400).toStdString();
+        adapter.stop();
+        EXPECT_EQ(readFile(kept), image);
     }
 }
 
