@@ -26,17 +26,36 @@ bool write(const QString& path, const QByteArray& bytes)
     return false;
 }
 
+void printUsage(std::FILE* to)
+{
+    std::fprintf(to, "usage: velmora-make-samples [--] DIRECTORY\n"
+                     "  writes velmora-sample.rfw, a firmware image with 64 KiB of pages, and\n"
+                     "  velmora-sample.rcm, an 80-byte mode file, into DIRECTORY (made if missing)\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmora-make-samples DIRECTORY\n");
+    const QByteArray option = argc > 1 ? argv[1] : "";
+    if (option == "--help" || option == "-h") {
+        printUsage(stdout);
+        return 0;
+    }
+    // Whatever starts with "-" is an option, never a folder to fill, unless it follows "--".
+    const int first = option == "--" ? 2 : 1;
+    if (first == 1 && option.startsWith('-')) {
+        std::fprintf(stderr, "velmora-make-samples: unknown option '%s'\n", option.constData());
+        printUsage(stderr);
         return 2;
     }
-    const QDir directory(QFile::decodeName(argv[1]));
+    if (argc != first + 1) {
+        printUsage(stderr);
+        return 2;
+    }
+    const QDir directory(QFile::decodeName(argv[first]));
     if (!directory.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "velmora-make-samples: cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "velmora-make-samples: cannot create %s\n", argv[first]);
         return 1;
     }
     const bool written = write(directory.filePath(QStringLiteral("velmora-sample.rfw")),
