@@ -1,7 +1,9 @@
 # Serves a virtual display over VNC on the loopback address only, for
 # machines without a display of their own. Sourced by scripts/demo.
 #
-#   serve_display_on_loopback PORT   starts Xvfb and x11vnc, exports DISPLAY
+#   serve_display_on_loopback PORT   starts Xvfb and x11vnc, exports DISPLAY and
+#                                    sets served_vnc_port: PORT, or the next one
+#                                    free when another program listens there
 #   stop_served_display              ends both
 #
 # Nothing listens on another interface: the window drives real hardware, and
@@ -25,14 +27,42 @@ serve_display_on_loopback() {
     [[ -e "/tmp/.X11-unix/X${display_number}" ]] && break
     sleep 0.05
   done
-  x11vnc -display "$DISPLAY" -localhost -rfbport "$port" -nopw -forever -shared -quiet \
-    >/dev/null 2>&1 &
-  served_display_pids+=($!)
+  local port
+  for port in $(seq "$port" $((port + 99))); do
+    listening_on_port "$port" && continue # another program's: a viewer would reach it, not us
+    x11vnc -display "$DISPLAY" -localhost -rfbport "$port" -nopw -forever -shared -quiet \
+      >/dev/null 2>&1 &
+    local vnc=$!
+    if wait_for_own_listener "$vnc" "$port"; then
+      served_display_pids+=("$vnc")
+      served_vnc_port=$port
+      return 0
+    fi
+    kill "$vnc" 2>/dev/null || true
+    # Taken between the look and the start: the next port. Otherwise x11vnc itself failed.
+    listening_on_port "$port" || break
+  done
+  echo "The VNC server (x11vnc) did not start." >&2
+  return 1
+}
+
+# Whether process PID comes to listen on PORT itself (within five seconds),
+# rather than another program holding it.
+wait_for_own_listener() {
+  local pid=$1 port=$2 _
   for _ in $(seq 100); do
-    listening_on_port "$port" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    listener_belongs_to "$pid" "$port" && return 0
     sleep 0.05
   done
-  echo "The VNC server did not start on port $port." >&2
+  return 1
+}
+
+listener_belongs_to() {
+  local pid=$1 port=$2 inode
+  for inode in $(listening_inodes "$port"); do
+    ls -l "/proc/$pid/fd" 2>/dev/null | grep -q "socket:\[$inode\]" && return 0
+  done
   return 1
 }
 
@@ -50,6 +80,14 @@ listening_addresses() {
   local port_hex
   port_hex=$(printf '%04X' "$1")
   awk -v port="$port_hex" '$4 == "0A" { split($2, local, ":"); if (local[2] == port) print local[1] }' \
+    /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+
+# The socket inodes that listen on PORT, to tell whose they are.
+listening_inodes() {
+  local port_hex
+  port_hex=$(printf '%04X' "$1")
+  awk -v port="$port_hex" '$4 == "0A" { split($2, local, ":"); if (local[2] == port) print $10 }' \
     /proc/net/tcp /proc/net/tcp6 2>/dev/null
 }
 
