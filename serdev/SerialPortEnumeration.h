@@ -73,7 +73,8 @@ SerialPortSource enumerateOnChange(SerialPortSource enumerate, ChangeProbe chang
 // The enumeration the COM thread runs: systemSerialPorts() at the first call,
 // then again only when udev reports a terminal added, removed or changed, or a
 // VELMORA_PORTS path appeared or vanished. Where udev's daemon does not run,
-// nothing can be watched and every call enumerates.
+// a terminal's node appearing in or vanishing from /dev counts instead; only
+// where not even /dev can be watched does every call enumerate.
 SerialPortSource watchedSystemSerialPorts();
 
 } // namespace serdev

@@ -1,5 +1,7 @@
 #include "SerialPortEnumeration.h"
 
+#include "DeviceNodeWatch.h"
+
 #include <libudev.h>
 
 #include <poll.h>
@@ -68,15 +70,19 @@ std::optional<std::vector<ListedTty>> udevSerialPorts()
 }
 
 // udev's announcements of terminals added, removed or changed, as its daemon
-// sends them once it has set a device up. Without the daemon (a container)
-// none would ever come, so then every question is answered with "changed".
+// sends them once it has set a device up. Without the daemon (a container, a
+// minimal system) none would ever come: then the terminals' nodes in /dev are
+// watched instead, and where not even they can be, every question is
+// answered with "changed".
 class TtyEvents {
 public:
     TtyEvents()
         : context_(udev_new())
     {
-        if (!context_ || ::access("/run/udev/control", F_OK) != 0)
+        if (!context_ || ::access("/run/udev/control", F_OK) != 0) {
+            nodes_ = std::make_unique<DeviceNodeWatch>("/dev");
             return;
+        }
         UdevPtr<udev_monitor> monitor(udev_monitor_new_from_netlink(context_.get(), "udev"));
         if (monitor && udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "tty", nullptr) >= 0
             && udev_monitor_enable_receiving(monitor.get()) >= 0)
@@ -86,6 +92,8 @@ public:
     // Whether any announcement came since the last call; takes them all in.
     bool arrived()
     {
+        if (nodes_)
+            return nodes_->changed();
         if (!monitor_)
             return true;
         bool any = false;
@@ -102,6 +110,7 @@ public:
 private:
     UdevPtr<udev> context_;
     UdevPtr<udev_monitor> monitor_;
+    std::unique_ptr<DeviceNodeWatch> nodes_;
 };
 
 // Which of the VELMORA_PORTS paths exist, compared with the last look.
