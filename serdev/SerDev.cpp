@@ -287,7 +287,7 @@ void TSerDev::Poll()
         QByteArray chunk;
         ReadChunk(chunk, DriverInQueue);
         if (IsOpen)
-            RxBuffer += chunk;
+            RxBuffer += chunk.left(std::max<qsizetype>(kReceiveLimit - RxBuffer.size(), 0));
     }
     polling_ = wasPolling;
     if (IsOpen)

@@ -41,6 +41,11 @@ public:
     // the descriptor is left to the next poll: a driver that keeps saying
     // "readable" with nothing there must not spin the loop.
     static constexpr int kFruitlessWakesAllowed = 8;
+    // Received bytes kept for an owner that is not reading (a box of its is
+    // open, say), as much as a reply may bring; what comes beyond is dropped,
+    // as a driver's full input queue drops it, so that a port that keeps
+    // sending costs no more memory however long it goes on.
+    static constexpr qsizetype kReceiveLimit = 256 * 1024;
     // A write that the port keeps taking no bytes of is given up after this many tries.
     static constexpr int kMaxWritesWithoutProgress = 100;
 

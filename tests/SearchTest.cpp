@@ -132,6 +132,33 @@ TEST_F(Search, ASilentPortIsGivenUpAfterTenTriesOfAboutTwoHundredMilliseconds)
     EXPECT_FALSE(simd2xx::isOpen(kAdapterSerial));
 }
 
+// The port is still open under the not-found box, which waits for its reader;
+// what a device keeps sending meanwhile is kept no further than a reply's bound.
+TEST_F(Search, WhatArrivesWhileTheNotFoundBoxIsOpenIsKeptNoFurtherThanAReplysBound)
+{
+    startWith(*sim::scenarioProfile("silent"));
+    qsizetype fed = 0;
+    qsizetype mostHeld = 0;
+    boxes.setWhileOpen([&] {
+        // A minute under the box, at twenty times what 115200 baud carries.
+        const std::string burst(2304, 'A');
+        for (int tick = 0; tick < 6000; ++tick) {
+            simd2xx::receive(kAdapterSerial, burst);
+            fed += static_cast<qsizetype>(burst.size());
+            clock.advance(10);
+            mostHeld = std::max(mostHeld, window->device().received().size());
+        }
+    });
+    ui().btSearch->click();
+    runExchange();
+    boxes.setWhileOpen({});
+
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_GT(fed, 10 * serdev::TSerDev::kReceiveLimit);
+    EXPECT_LE(mostHeld, serdev::TSerDev::kReceiveLimit);
+    EXPECT_TRUE(window->device().received().isEmpty()); // and none of it once the box is gone
+}
+
 TEST_F(Search, APortThatKeepsSendingIsGivenUpAtEachTryAndTheSearchEndsNotFound)
 {
     const QString keptSending = "The port kept sending without a complete reply: another device may be connected "

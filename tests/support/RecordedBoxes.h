@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -19,8 +20,14 @@ public:
     RecordedBoxes()
     {
         platform::setMessageBoxPresenter([this](const platform::MessageBoxCall& call) {
-            std::lock_guard guard(mutex_);
-            boxes_.push_back({call, QThread::currentThread() == qApp->thread()});
+            std::function<void()> whileOpen;
+            {
+                std::lock_guard guard(mutex_);
+                boxes_.push_back({call, QThread::currentThread() == qApp->thread()});
+                whileOpen = whileOpen_;
+            }
+            if (whileOpen)
+                whileOpen();
             return platform::kBoxResultOk;
         });
     }
@@ -33,6 +40,13 @@ public:
     }
     std::size_t count() const { return all().size(); }
     Box last() const { return all().back(); }
+    // What happens while a box is open, before its reader dismisses it: a
+    // modal box runs the event loop, so timers go on ticking meanwhile.
+    void setWhileOpen(std::function<void()> whileOpen)
+    {
+        std::lock_guard guard(mutex_);
+        whileOpen_ = std::move(whileOpen);
+    }
     void clear()
     {
         std::lock_guard guard(mutex_);
@@ -42,4 +56,5 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<Box> boxes_;
+    std::function<void()> whileOpen_;
 };
