@@ -1,6 +1,7 @@
 #include "Exchange.h"
 
 #include "fwupdate/Unitfwupdate.h"
+#include "platform/FreedMemory.h"
 #include "protocol/ReplyFraming.h"
 #include "serdev/SerDev.h"
 
@@ -217,6 +218,7 @@ void TExchange::awaitReply()
     if (replyOverran()) {
         // What came is not a reply: it is dropped, and the next step starts clean.
         replyOverran_ = true;
+        overranInBlock_ = InBlock;
         dropReceived();
         ExchangeState = TimeoutState;
         return;
@@ -241,6 +243,8 @@ bool TExchange::replyOverran() const
 
 bool TExchange::notFound()
 {
+    if (selfTestDidNotEnd())
+        return reportSelfTestNotEnded();
     QString text = QString::fromUtf8(identity_.productName)
                    + QStringLiteral(" Adapter is not found on Communication Port ") + port_.shownAs;
     if (const QString guidance = notFoundGuidance(); !guidance.isEmpty())
@@ -339,6 +343,8 @@ void TExchange::FinishExchange()
     TestLogPos = kFirstLinePos;
     running_ = false;
     view_.exchangeEnded(focus, !log_.isEmpty());
+    // What a long reply or a port that kept sending took is not held on to.
+    platform::returnFreedMemory();
 }
 
 } // namespace adapter

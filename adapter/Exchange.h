@@ -50,8 +50,9 @@ enum class ExchangeOutcome {
     PortFailed, // the port did not open, or vanished under the exchange
     NotFound,   // the adapter did not answer
     UploadFailed,
-    Cancelled, // the upload was cancelled, or the exchange abandoned
-    Failed,    // an error escaped a step
+    Unfinished, // the adapter answered, but its reply went on without end (a self-test that did not end)
+    Cancelled,  // the upload was cancelled, or the exchange abandoned
+    Failed,     // an error escaped a step
 };
 
 // One conversation with the adapter at a time, from the operation that
@@ -174,6 +175,10 @@ private:
     bool searchTry();
     // The self-test.
     bool finishSelfTest();
+    // Whether the reply given up past its bounds was the self-test's report,
+    // which the adapter had begun and never ended.
+    bool selfTestDidNotEnd() const;
+    bool reportSelfTestNotEnded();
     // The firmware update.
     bool handOverToUpload();
     bool waitForUpload();
@@ -223,6 +228,7 @@ private:
     // up because the port went on sending past the bounds.
     std::int64_t sentMs_ = 0;
     bool replyOverran_ = false;
+    bool overranInBlock_ = false; // the reply had begun when it was given up
     bool running_ = false;
     ExchangeOutcome outcome_ = ExchangeOutcome::None;
     char lastCommand_ = 0;

@@ -36,4 +36,23 @@ bool TExchange::finishSelfTest()
     return false;
 }
 
+bool TExchange::selfTestDidNotEnd() const
+{
+    return lastCommand_ == protocol::command::SelfTest && replyOverran_ && overranInBlock_;
+}
+
+bool TExchange::reportSelfTestNotEnded()
+{
+    // The adapter was found and is testing: the box says that, not that it is missing.
+    view_.showError(QStringLiteral("The self-test of the %1 Adapter on Communication Port %2 did not end: its report "
+                                   "went on past %3 KiB or %4 s, and was given up there.\n"
+                                   "The adapter may still be testing; switch it off and on if it does not stop.")
+                        .arg(QString::fromUtf8(identity_.productName), port_.shownAs)
+                        .arg(kReplyByteLimit / 1024)
+                        .arg(kReplyTimeLimitMs / 1000));
+    FocusControl = FocusOnEnd::None;
+    finish(ExchangeOutcome::Unfinished);
+    return false;
+}
+
 } // namespace adapter

@@ -60,10 +60,10 @@ QString TestLog::append(const QByteArray& bytes)
             text += kLineCutMark;
             continue;
         }
-        if (bytes_.size() + run.size() >= kLogByteLimit) {
+        if (bytes_.size() + run.size() >= kTestLogByteLimit) {
             full_ = true;
             flush();
-            text += QLatin1Char('\n') + kLogCutMark;
+            text += QLatin1Char('\n') + kTestLogCutMark;
             break;
         }
         run += byte;

@@ -24,6 +24,9 @@ void copyAll(QPlainTextEdit& memo)
 LogPanes::LogPanes(Ui::TfrmMain& ui)
     : ui_(ui)
 {
+    // Logs are only read: an undo history would keep every piece ever added.
+    ui_.memLog->setUndoRedoEnabled(false);
+    ui_.memLogTest->setUndoRedoEnabled(false);
     QObject::connect(ui_.btCopy, &QPushButton::clicked, &handlerScope_, guarded([this] { btCopyClick(); }));
     QObject::connect(ui_.btCopyTest, &QPushButton::clicked, &handlerScope_, guarded([this] { btCopyTestClick(); }));
     QObject::connect(ui_.memLogTest, &QPlainTextEdit::textChanged, &handlerScope_,
@@ -43,6 +46,7 @@ void LogPanes::appendReplyLog(const QString& lines)
 void LogPanes::clearTestLog()
 {
     ui_.memLogTest->clear();
+    testParagraphs_.clear();
 }
 
 void LogPanes::appendTestLog(const QString& text)
@@ -52,7 +56,7 @@ void LogPanes::appendTestLog(const QString& text)
     const bool following = scroll.value() == scroll.maximum();
     QTextCursor end(memo.document());
     end.movePosition(QTextCursor::End);
-    end.insertText(text);
+    end.insertText(testParagraphs_.laidOut(text));
     if (following)
         scroll.setValue(scroll.maximum());
 }

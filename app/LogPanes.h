@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogParagraphs.h"
+
 #include <QObject>
 #include <QString>
 
@@ -29,6 +31,7 @@ public:
 
 private:
     Ui::TfrmMain& ui_;
+    LogParagraphs testParagraphs_;
     QObject handlerScope_; // the handlers are bound while it lives
 };
 

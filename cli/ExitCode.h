@@ -31,7 +31,7 @@ inline constexpr std::array kExitCodeMeanings{
     ExitCodeMeaning{ExitCode::NotFound, "the adapter is not found on the port: it did not answer"},
     ExitCodeMeaning{ExitCode::PortError, "port error: the port does not open, is held by another program, or vanished"},
     ExitCodeMeaning{ExitCode::BadFile, "bad file: missing, unreadable, too short, or a mode file not of 80 bytes"},
-    ExitCodeMeaning{ExitCode::WorkFailed, "the upload or the repair ended in error"},
+    ExitCodeMeaning{ExitCode::WorkFailed, "the upload or the repair ended in error, or the self-test did not end"},
     ExitCodeMeaning{ExitCode::Cancelled, "cancelled by Ctrl-C (SIGINT) or SIGTERM"},
     ExitCodeMeaning{ExitCode::InternalError, "internal error"},
 };

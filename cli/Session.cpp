@@ -25,6 +25,7 @@ ExitCode exitCodeOf(ExchangeOutcome outcome)
     case ExchangeOutcome::NotFound:
         return ExitCode::NotFound;
     case ExchangeOutcome::UploadFailed:
+    case ExchangeOutcome::Unfinished:
         return ExitCode::WorkFailed;
     case ExchangeOutcome::Cancelled:
         return ExitCode::Cancelled;

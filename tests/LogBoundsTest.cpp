@@ -82,10 +82,10 @@ TEST(TestLogBounds, OutputPastTheWholeLogsBoundIsDroppedAfterOneMark)
     adapter::TestLog log;
     QString shown;
     const QByteArray line = QByteArray(98, 't') + "\r\n";
-    for (qsizetype sent = 0; sent < 2 * kLogByteLimit; sent += line.size())
+    for (qsizetype sent = 0; sent < 2 * adapter::kTestLogByteLimit; sent += line.size())
         shown += log.append(line);
 
-    EXPECT_EQ(log.bytes().size(), kLogByteLimit);
-    EXPECT_TRUE(shown.endsWith("\n" + kLogCutMark));
-    EXPECT_EQ(shown.count(kLogCutMark), 1);
+    EXPECT_EQ(log.bytes().size(), adapter::kTestLogByteLimit);
+    EXPECT_TRUE(shown.endsWith("\n" + adapter::kTestLogCutMark));
+    EXPECT_EQ(shown.count(adapter::kTestLogCutMark), 1);
 }

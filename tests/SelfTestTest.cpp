@@ -1,6 +1,7 @@
 #include "support/WindowFixture.h"
 
 #include "adapter/LogBounds.h"
+#include "app/LogParagraphs.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -107,7 +108,7 @@ TEST_F(SelfTest, ATestThatBreaksOffEndsWithTheNotFoundMessageAndKeepsItsOutput)
     EXPECT_FALSE(simd2xx::isOpen(kAdapterSerial));
 }
 
-TEST_F(SelfTest, ATestThatNeverEndsIsGivenUpAtTheReplysBoundsAndItsLogStaysBounded)
+TEST_F(SelfTest, ATestThatNeverEndsIsGivenUpAtTheReplysBoundsSaysSoAndItsLogStaysBounded)
 {
     searchAdapter(*sim::scenarioProfile("endless-test"));
     ui().btRunTest->click();
@@ -119,12 +120,19 @@ TEST_F(SelfTest, ATestThatNeverEndsIsGivenUpAtTheReplysBoundsAndItsLogStaysBound
     }
     EXPECT_FALSE(window->exchange().isRunning());
     EXPECT_LE(mostKept, adapter::TExchange::kReplyByteLimit + 200); // at most a tick's bytes beyond
+    // The adapter is there and testing: the box says so, not that it is missing.
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_TRUE(boxes.last().call.text.endsWith("\nThe port kept sending without a complete reply: another device "
-                                                "may be connected to it, or another program may be sending on it."));
-    // What it reported is kept up to the log's bound.
+    EXPECT_EQ(boxes.last().call.text,
+              "The self-test of the Velmora Adapter on Communication Port USB:VM4A7C21 (Velmora VT-2) did not end: its "
+              "report went on past 256 KiB or 30 s, and was given up there.\n"
+              "The adapter may still be testing; switch it off and on if it does not stop.");
+    // What it reported is kept up to the test log's bound.
     EXPECT_TRUE(testLog().startsWith(kWholeOutput.section('\n', 0, 3)));
-    EXPECT_LE(window->exchange().testLog().bytes().size(), adapter::kLogByteLimit);
+    EXPECT_EQ(window->exchange().testLog().bytes().size(), adapter::kTestLogByteLimit);
+    EXPECT_TRUE(testLog().endsWith(adapter::kTestLogCutMark));
+    // Its many lines are held in few paragraphs, each of which costs the window a layout.
+    const int lines = static_cast<int>(testLog().count(QLatin1Char('\n'))) + 1;
+    EXPECT_LE(ui().memLogTest->document()->blockCount(), lines / app::LogParagraphs::kLinesPerParagraph + 2);
     EXPECT_FALSE(simd2xx::isOpen(kAdapterSerial));
 }
 
