@@ -6,12 +6,19 @@
 //   endless-test     an adapter whose self-test never ends
 //   many-modes       an adapter that lists 4,000 modes
 //
-// Each reports the longest time the window spent on one event (a tick of the
-// exchange is one), the peak resident memory above the idle window's, how
-// long the exchange took and how it ended. Goal: no event over 20 ms, and
-// memory within 10 MB of idle. The chattering devices feed a pseudo-terminal
-// as fast as the window takes the bytes; the adapters are the simulator,
-// which paces every byte at 115200 baud.
+// Each box the exchange ends with stays open for 20 s, as for a user who
+// reads it slowly, while the device goes on sending: a modal box runs the
+// event loop, and the port is still open under it. Each case reports the
+// longest time the window spent on one event (a tick of the exchange is one;
+// the time a box waits for its reader is not the window's), the peak resident
+// memory above the idle window's, the resident memory once the box is gone
+// and the exchange has ended, how long the exchange took and how it ended.
+// Goals: no event over 20 ms; memory within 10 MB of idle throughout and,
+// for the devices that keep sending, within 1 MB of it after the box (the
+// 4,000 modes stay listed, and so in memory). The chattering devices feed a
+// pseudo-terminal as fast as the window takes the bytes; the adapters are
+// the simulator, which paces every byte at 115200 baud. The endless self-test
+// runs on the Test tab, where the user who pressed Run watches it.
 
 #include "app/AppMessageBox.h"
 #include "app/Application.h"
@@ -20,10 +27,12 @@
 #include "ui_UnitMain.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -37,8 +46,10 @@ namespace {
 
 constexpr qint64 kFeedLimitBytes = 100LL * 1000 * 1000;
 constexpr qint64 kCaseLimitMs = 10 * 60 * 1000;
+constexpr int kBoxOpenMs = 20000;
 
-// The time the longest event took, measured where every event is delivered.
+// The time the longest event took, measured where every event is delivered,
+// less the time a box inside it waited for its reader.
 class TimedApplication final : public app::TApplication {
 public:
     using app::TApplication::TApplication;
@@ -49,14 +60,16 @@ public:
             --depth_;
             return handled;
         }
+        waitedNs = 0;
         QElapsedTimer timer;
         timer.start();
         const bool handled = app::TApplication::notify(receiver, event);
-        longestNs = std::max(longestNs, timer.nsecsElapsed());
+        longestNs = std::max(longestNs, timer.nsecsElapsed() - waitedNs);
         --depth_;
         return handled;
     }
     qint64 longestNs = 0;
+    qint64 waitedNs = 0; // by boxes, inside the event being timed
 
 private:
     int depth_ = 0;
@@ -169,6 +182,12 @@ int runCase(const QString& name, TimedApplication& application)
     QStringList boxes;
     platform::setMessageBoxPresenter([&](const platform::MessageBoxCall& call) {
         boxes << call.text;
+        QElapsedTimer open;
+        open.start();
+        QEventLoop reading;
+        QTimer::singleShot(kBoxOpenMs, &reading, &QEventLoop::quit);
+        reading.exec();
+        application.waitedNs += open.nsecsElapsed();
         return platform::kBoxResultOk;
     });
 
@@ -198,6 +217,7 @@ int runCase(const QString& name, TimedApplication& application)
     settle(1500);
     if (name == QLatin1String("endless-test")) {
         runExchange(window, *ui.btSearch, boxes); // found as usual
+        ui.pcOptions->setCurrentWidget(ui.tsTest);
         settle(500);
     }
     const qint64 idleKb = statusKb("VmRSS:");
@@ -212,11 +232,14 @@ int runCase(const QString& name, TimedApplication& application)
     QPushButton& start = name == QLatin1String("endless-test") ? *ui.btRunTest : *ui.btSearch;
     const Outcome outcome = runExchange(window, start, boxes);
     const double longestMs = application.longestNs / 1e6;
-    const double aboveIdleMb = (statusKb("VmHWM:") - idleKb) / 1024.0;
+    const double peakMb = (statusKb("VmHWM:") - idleKb) / 1024.0;
     device.stop();
+    settle(1000);
+    const double afterMb = (statusKb("VmRSS:") - idleKb) / 1024.0;
 
-    std::printf("%-14s longest event %6.1f ms   peak memory %+6.1f MB over idle (%.0f MB)   took %5.1f s",
-                name.toLatin1().constData(), longestMs, aboveIdleMb, idleKb / 1024.0, outcome.tookMs / 1000.0);
+    std::printf("%-14s longest event %6.1f ms   memory over idle (%.0f MB): peak %+5.1f MB, after the box %+5.1f MB"
+                "   took %5.1f s",
+                name.toLatin1().constData(), longestMs, idleKb / 1024.0, peakMb, afterMb, outcome.tookMs / 1000.0);
     if (chattering)
         std::printf("   fed %.1f MB", device.sent() / 1e6);
     if (name == QLatin1String("many-modes"))
@@ -226,7 +249,8 @@ int runCase(const QString& name, TimedApplication& application)
     simulator.terminate();
     simulator.waitForFinished(5000);
     platform::setMessageBoxPresenter({});
-    return longestMs <= 20 && aboveIdleMb <= 10 ? 0 : 2;
+    const bool listKept = name == QLatin1String("many-modes");
+    return longestMs <= 20 && peakMb <= 10 && (listKept || afterMb <= 1) ? 0 : 2;
 }
 
 } // namespace
@@ -242,7 +266,9 @@ int main(int argc, char** argv)
         return runCase(QString::fromLocal8Bit(argv[1]), application);
     }
     // Every case in a process of its own.
-    std::printf("goal: no event over 20 ms, peak memory within 10 MB of the idle window\n");
+    std::printf("goal: no event over 20 ms, memory within 10 MB of the idle window throughout and within 1 MB\n"
+                "of it once a box of the devices that keep sending is gone; each box stays open for %d s\n",
+                kBoxOpenMs / 1000);
     std::fflush(stdout);
     int worst = 0;
     for (const QString& name : cases) {
