@@ -172,10 +172,11 @@ ExitCode Session::listPorts()
                                            {QStringLiteral("deviceId"), deviceId}});
             continue;
         }
-        // The window's entry text, then the device id when there is one.
-        QString line = name + QStringLiteral(" (") + description + QLatin1Char(')');
+        // The window's entry text, then the device id when there is one; a
+        // device's own texts, as udev has them, escaped as the adapter's are.
+        QString line = visibleLine(name) + QStringLiteral(" (") + visibleLine(description) + QLatin1Char(')');
         if (!deviceId.isEmpty())
-            line += QStringLiteral("  ") + deviceId;
+            line += QStringLiteral("  ") + visibleLine(deviceId);
         console_.print(line + QLatin1Char('\n'));
     }
     return stopRequested_ ? ExitCode::Cancelled : ExitCode::Done;
