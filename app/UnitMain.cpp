@@ -105,21 +105,21 @@ void TfrmMain::FormCreate()
     // A value that is not a whole number counts as absent: start-up goes on,
     // and the other values stay as they are.
     QStringList troubles;
-    const auto sound = [&troubles](auto read) {
+    const auto noted = [&troubles](auto read) {
         if (!read.trouble.isEmpty())
             troubles << read.trouble;
         return read;
     };
-    std::int32_t sortColumn = sound(ReadIntSettingOrDefault(QStringLiteral("SortCol"), 0)).value;
+    std::int32_t sortColumn = noted(ReadIntSettingOrDefault(QStringLiteral("SortCol"), 0)).value;
     // A negative index, possible only in an edited file, is no column either.
     if (sortColumn < 0 || sortColumn >= ModeSorting::kModeColumns) {
         sortColumn = 0;
         WriteIntSetting(QStringLiteral("SortCol"), 0);
     }
     Sorting->setSortColumn(sortColumn);
-    Sorting->setSortDescending(sound(ReadIntSettingOrDefault(QStringLiteral("SortDir"), 0)).value);
-    const bool topStored = sound(IntSettingExists(QStringLiteral("WinTop"))).exists;
-    const bool leftStored = sound(IntSettingExists(QStringLiteral("WinLeft"))).exists;
+    Sorting->setSortDescending(noted(ReadIntSettingOrDefault(QStringLiteral("SortDir"), 0)).value);
+    const bool topStored = noted(IntSettingExists(QStringLiteral("WinTop"))).exists;
+    const bool leftStored = noted(IntSettingExists(QStringLiteral("WinLeft"))).exists;
     if (topStored && leftStored)
         placement_ = Placement::SystemDefault;
 

@@ -37,15 +37,15 @@ std::optional<std::uint32_t> lowerComLatency(PortHandle handle)
     return found;
 }
 
-void restoreComLatency(PortHandle handle, std::uint32_t found)
+void restoreComLatency(PortHandle handle, std::uint32_t)
 {
+    // lowerComLatency set the flag only where it found it clear, and gives
+    // back only that: whatever else changed meanwhile is not ours to undo.
     const int fd = comPortDescriptor(handle);
     serial_struct info{};
-    // Only the flag that was set goes back: whatever else changed meanwhile is not ours to undo.
     if (serialInfoCall.load()(fd, TIOCGSERIAL, &info) != 0)
         return;
-    info.flags = static_cast<int>((static_cast<std::uint32_t>(info.flags) & ~std::uint32_t{ASYNC_LOW_LATENCY})
-                                  | (found & ASYNC_LOW_LATENCY));
+    info.flags &= ~ASYNC_LOW_LATENCY;
     serialInfoCall.load()(fd, TIOCSSERIAL, &info);
 }
 
