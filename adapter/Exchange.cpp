@@ -247,8 +247,9 @@ bool TExchange::notFound()
         return reportSelfTestNotEnded();
     QString text = QString::fromUtf8(identity_.productName)
                    + QStringLiteral(" Adapter is not found on Communication Port ") + port_.shownAs;
-    if (const QString guidance = notFoundGuidance(); !guidance.isEmpty())
-        text += QLatin1Char('\n') + guidance;
+    for (const QString& guidance : {untakenRatesGuidance(), notFoundGuidance()})
+        if (!guidance.isEmpty())
+            text += QLatin1Char('\n') + guidance;
     view_.showError(text);
     FocusControl = FocusOnEnd::None;
     finish(ExchangeOutcome::NotFound);

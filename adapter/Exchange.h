@@ -188,6 +188,8 @@ private:
     // The second line of the not-found box: which reply was missing, or why
     // the adapter may not answer at all.
     QString notFoundGuidance() const;
+    // The second line of the not-found box when some of the search's rates did not take.
+    QString untakenRatesGuidance() const;
 
     serdev::TSerDev& device_;
     fwupdate::TFWUpdate& upload_;
@@ -232,6 +234,9 @@ private:
     bool running_ = false;
     ExchangeOutcome outcome_ = ExchangeOutcome::None;
     char lastCommand_ = 0;
+    // The rates this search could not set the port to, in the order met; no
+    // probe went out at them.
+    QList<std::uint32_t> untakenRates_;
     // Ports whose adapter was sent into its bootloader by an upload that has
     // not ended well since: it answers no search until an upload does.
     QSet<QByteArray> leftInBootloader_;

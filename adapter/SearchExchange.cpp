@@ -14,6 +14,7 @@ bool TExchange::startSearch(const PortChoice& port)
         return false;
     BaudIndex = -1;
     PrefixIndex = 0;
+    untakenRates_.clear();
     return StartExchange(port, State::ClearIdentity, FocusOnEnd::ModeList);
 }
 
@@ -34,9 +35,29 @@ bool TExchange::searchTry()
             return true;
         }
     }
-    device_.Configure(protocol::kSearchLineSettings.value(BaudIndex));
+    const QByteArray setting = protocol::kSearchLineSettings.value(BaudIndex);
+    if (!device_.Configure(setting)) {
+        // The port runs at some other rate: a probe sent now would reach the
+        // adapter at a rate nobody asked for. The try is skipped.
+        const std::uint32_t rate = setting.left(setting.indexOf(',')).toUInt();
+        if (!untakenRates_.contains(rate))
+            untakenRates_.append(rate);
+        return true;
+    }
     sendCommand(protocol::command::Identify, State::ProbeAnswered, State::SearchTry);
     return true;
+}
+
+QString TExchange::untakenRatesGuidance() const
+{
+    if (untakenRates_.isEmpty())
+        return {};
+    QStringList rates;
+    for (const std::uint32_t rate : untakenRates_)
+        rates.append(QString::number(rate));
+    return QStringLiteral("This port cannot run at %1 baud, so the adapter was not looked for at %2.")
+        .arg(rates.join(QStringLiteral(" or ")),
+             rates.size() == 1 ? QStringLiteral("that rate") : QStringLiteral("those rates"));
 }
 
 } // namespace adapter

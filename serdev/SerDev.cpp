@@ -442,7 +442,7 @@ void TSerDev::EndConfig()
     ConfigDeferred = false;
 }
 
-void TSerDev::Configure(const QByteArray& settings)
+bool TSerDev::Configure(const QByteArray& settings)
 {
     BeginConfig();
     // A field the text does not hold keeps the line's current value.
@@ -457,6 +457,17 @@ void TSerDev::Configure(const QByteArray& settings)
     if (fields >= 3)
         SetDataBits(bits);
     EndConfig();
+    return lineTook();
+}
+
+bool TSerDev::lineTook()
+{
+    if (!IsOpen)
+        return true;
+    DCB actual = Dcb;
+    if (!op<CommOp::GetCommState>()(Handle, &actual))
+        return true; // nothing to tell by: the port is taken at its word
+    return actual.BaudRate == Dcb.BaudRate && actual.Parity == Dcb.Parity && actual.ByteSize == Dcb.ByteSize;
 }
 
 void TSerDev::RescanUsb()

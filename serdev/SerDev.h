@@ -71,7 +71,9 @@ public:
     void SetDtr(bool on);
 
     // A port settings text: baud rate, parity letter, data bits, as "115200,N,8".
-    void Configure(const QByteArray& settings);
+    // False when the port, read back, does not run at what was asked: a
+    // UART whose clock does not divide to the rate keeps the one it had.
+    bool Configure(const QByteArray& settings);
     void BeginConfig();
     void EndConfig();
     Dword SetBaudRate(Dword baud);
@@ -138,6 +140,8 @@ private:
     void reportCode(const QByteArray& caption, Dword code);
     void lowerLatency();
     void giveBackLatency();
+    // Whether the open port reads back the rate, parity and data bits last applied.
+    bool lineTook();
     template <CommOp Op> typename CommOpSignature<Op>::type op() const { return CommApi[Kind].get<Op>(); }
 
     bool ShowErrors = true;

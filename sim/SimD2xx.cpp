@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 using serdev::Bool;
 using serdev::COMSTAT;
@@ -47,6 +48,7 @@ struct Device {
     // The chip holds what crossed the line until a packet fills or its latency timer runs out.
     sim::BridgeBuffer bridge{sim::BridgeBuffer::kDefaultLatencyMs};
     std::vector<std::uint8_t> latenciesSet;
+    std::optional<std::uint32_t> rateCeiling;
 };
 
 sim::LineSetting lineOf(const DCB& state)
@@ -315,6 +317,11 @@ void setCommState(const std::string& serial, const DCB& state)
     onDevice(serial, [&](Device& device) { device.state = state; });
 }
 
+void setRateCeiling(const std::string& serial, std::uint32_t baud)
+{
+    onDevice(serial, [&](Device& device) { device.rateCeiling = baud; });
+}
+
 std::vector<std::uint32_t> escapes(const std::string& serial)
 {
     return onDevice(serial, [](Device& device) { return device.escapes; });
@@ -462,7 +469,10 @@ Bool FT_W32_PurgeComm(PortHandle handle, Dword flags)
 Bool FT_W32_SetCommState(PortHandle handle, DCB* state)
 {
     return portCall(Call::SetCommState, handle, [&](Device& device) {
+        const std::uint32_t kept = device.state.BaudRate;
         device.state = *state;
+        if (device.rateCeiling && state->BaudRate > *device.rateCeiling)
+            device.state.BaudRate = kept;
         return 1;
     });
 }

@@ -86,6 +86,9 @@ std::vector<std::string> namesOpened(); // the names passed to CreateFile, in or
 serdev::DCB lastCommState(const std::string& serial);
 // The line state the device reports until the program sets another, as a driver keeps it.
 void setCommState(const std::string& serial, const serdev::DCB& state);
+// A device whose clock divides to no rate above `baud`: asked for a higher
+// one, it keeps the rate it had and reports that, as the 8250 UART driver does.
+void setRateCeiling(const std::string& serial, std::uint32_t baud);
 std::vector<std::uint32_t> escapes(const std::string& serial);
 std::vector<std::uint32_t> purges(const std::string& serial);
 std::vector<std::uint32_t> queueSizes(const std::string& serial); // of SetupComm: input, output

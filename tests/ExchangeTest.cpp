@@ -81,6 +81,29 @@ TEST_F(Exchange, AnAdapterThatDoesNotAnswerIsNotFoundOnThePortAsTheUserKnowsIt)
     EXPECT_TRUE(view.identity.isEmpty());
 }
 
+// A UART whose clock does not divide to 125000 keeps the rate it had: a
+// probe then would reach the adapter at a rate nobody asked for.
+TEST_F(Exchange, ARateThePortDoesNotTakeIsSkippedAndNamedInTheNotFoundBox)
+{
+    sim::AdapterProfile atTheUnreachableRate = sim::standardProfile();
+    atTheUnreachableRate.line.baud = 125000;
+    simd2xx::attachAdapter(kSerial, atTheUnreachableRate);
+    simd2xx::setRateCeiling(kSerial, 115200);
+    ASSERT_TRUE(exchange.startSearch(port));
+    run();
+
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().call.text, "Velmora Adapter is not found on Communication Port USB:VM4A7C21 (Velmora VT-2)\n"
+                                      "This port cannot run at 125000 baud, so the adapter was not looked for at "
+                                      "that rate.");
+    // Four rates with each of the two prefixes: no probe at the fifth.
+    const std::string probe = std::string(sim::kFirstPrefix) + 'I';
+    const std::string secondProbe = std::string(sim::kSecondPrefix) + 'I';
+    EXPECT_EQ(simd2xx::written(kSerial),
+              probe + probe + probe + probe + secondProbe + secondProbe + secondProbe + secondProbe);
+    EXPECT_TRUE(view.identity.isEmpty());
+}
+
 // After a search, each operation sends its command with the prefix that
 // worked, then its data, and ends where its action does.
 TEST_F(Exchange, EachOperationSendsItsCommandAndDataAndShowsTheAnswer)
