@@ -58,19 +58,23 @@ PortHandle comCreateFile(const char* name, Dword, Dword share, void*, Dword, Dwo
         fail(code);
         return invalidHandle();
     };
-    if (share == 0) {
-        // TIOCEXCL keeps other users out, but root passes it; the advisory
-        // lock is what a second instance of this program meets.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-            return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
-        ::ioctl(fd, TIOCEXCL);
-    }
+    // Raw at once: until then a freshly plugged port echoes what the adapter
+    // sends back to it, so nothing that can wait comes between.
     KernelLine line;
     if (!readKernelLine(fd, line))
         return refuse(errno);
     makeRaw(line);
     if (!writeKernelLine(fd, line))
         return refuse(errno);
+    if (share == 0) {
+        // TIOCEXCL keeps other users out, but root passes it; the advisory
+        // lock is what a second instance of this program meets. It comes
+        // after the raw setting, which leaves a port such an instance holds
+        // as it has it: raw already.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
+        ::ioctl(fd, TIOCEXCL);
+    }
     return reinterpret_cast<PortHandle>(static_cast<std::intptr_t>(fd));
 }
 
