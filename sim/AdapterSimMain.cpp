@@ -43,6 +43,7 @@ struct Options {
     QByteArray keepUpload;
     QByteArray keepModeFile;
     QByteArray keepReceived;
+    QByteArray keepReceivedSettings;
     int bridgeLatencyMs = 0;
 };
 
@@ -63,6 +64,8 @@ void printUsage(std::FILE* to)
                  "  --keep-upload PATH  write each image the bootloader takes in whole to PATH\n"
                  "  --keep-mode-file PATH  write each mode file the adapter takes in to PATH\n"
                  "  --keep-received PATH   write every byte that arrives on the line to PATH, in order\n"
+                 "  --keep-received-settings PATH  write a line to PATH for every piece that arrives: the\n"
+                 "                   line setting the host had set when it came, then its bytes in hex\n"
                  "  --bridge-latency MS    hold what the adapter sends as an FTDI bridge does: until 62 bytes\n"
                  "                   wait or its free-running latency timer of MS ms (1 to 255) runs out;\n"
                  "                   0, the default, is a plain UART that holds nothing\n",
@@ -101,6 +104,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.keepModeFile = argv[++i];
         } else if (arg == "--keep-received" && hasValue) {
             options.keepReceived = argv[++i];
+        } else if (arg == "--keep-received-settings" && hasValue) {
+            options.keepReceivedSettings = argv[++i];
         } else if (arg == "--bridge-latency" && hasValue) {
             bool ok = false;
             options.bridgeLatencyMs = QByteArray(argv[++i]).toInt(&ok);
@@ -179,6 +184,15 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The same pieces beside the setting they came at: how a real driver is
+    // seen to program the rates the host asked for.
+    std::FILE* receivedSettings = nullptr;
+    if (!options->keepReceivedSettings.isEmpty()
+        && (receivedSettings = std::fopen(options->keepReceivedSettings.constData(), "w")) == nullptr) {
+        std::fprintf(stderr, "velmora-adapter-sim: cannot write %s\n", options->keepReceivedSettings.constData());
+        return 1;
+    }
+
     sim::AdapterCore adapter(*profile);
     SimulatedLine line(*profile, options->bridgeLatencyMs);
     UploadLog uploadLog(options->keepUpload);
@@ -197,6 +211,11 @@ int main(int argc, char** argv)
                 if (received != nullptr) {
                     std::fwrite(buffer, 1, static_cast<std::size_t>(n), received);
                     std::fflush(received);
+                }
+                if (receivedSettings != nullptr) {
+                    std::fprintf(receivedSettings, "%s %s\n", sim::lineSettingText(endpoint->currentLine()).constData(),
+                                 QByteArray(buffer, n).toHex().constData());
+                    std::fflush(receivedSettings);
                 }
                 line.fromHost(QByteArray(buffer, n), now);
                 continue;
@@ -237,5 +256,7 @@ int main(int argc, char** argv)
     }
     if (received != nullptr)
         std::fclose(received);
+    if (receivedSettings != nullptr)
+        std::fclose(receivedSettings);
     return 0;
 }
