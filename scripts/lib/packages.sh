@@ -14,6 +14,9 @@ VELMORA_PACKAGES=(
   xvfb x11vnc
 )
 
+# The guest suite's: QEMU, and what makes its Debian guest.
+VELMORA_GUEST_PACKAGES=(qemu-system-x86 mmdebstrap e2fsprogs)
+
 # ensure_packages [PACKAGE...]: the project's packages, and those named.
 ensure_packages() {
   local missing=()
