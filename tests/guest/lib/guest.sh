@@ -123,7 +123,8 @@ boot_guest() {
   local image=$1
   qemu_common "$image"
   exec {agent_in}<>"$run/agent.in" {agent_out}<>"$run/agent.out"
-  exec {monitor_in}<>"$run/monitor.in" {monitor_out}<>"$run/monitor.out"
+  # The monitor's replies are not read: held open, its pipe takes them.
+  exec {monitor_in}<>"$run/monitor.in" {monitor_replies}<>"$run/monitor.out"
   accel="plain emulation (TCG)"
   local started=$SECONDS
   if [[ -r /dev/kvm && -w /dev/kvm ]]; then
