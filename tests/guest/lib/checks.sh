@@ -105,6 +105,18 @@ latency_timer() {
   printf '%s' "$guest_output"
 }
 
+# check_latency_given_back PORT BEFORE WHAT WHEN: once velmora has let the
+# port go, ftdi_sio's latency timer reads what it did before.
+check_latency_given_back() {
+  local after
+  after=$(latency_timer "$1")
+  if [[ $after == "$2" ]]; then
+    pass "$3: the latency timer is given back ($after ms) after $4"
+  else
+    fail "$3: the latency timer is $after after $4, not $2"
+  fi
+}
+
 # Ctrl-C in the middle of an upload: velmora cancels as Stop does, the port
 # is closed and nothing more reaches the adapter; the FTDI driver's latency
 # timer is back to what it was.
@@ -144,15 +156,7 @@ check_ctrl_c() {
   else
     fail "$what: $(($(received_size "$name") - at_exit)) bytes reached the adapter after velmora ended"
   fi
-  if [[ $usb == usb ]]; then
-    local after
-    after=$(latency_timer "$port")
-    if [[ $after == "$latency_before" ]]; then
-      pass "$what: the latency timer is given back ($after ms) after Ctrl-C"
-    else
-      fail "$what: the latency timer is $after after Ctrl-C, not $latency_before"
-    fi
-  fi
+  [[ $usb == usb ]] && check_latency_given_back "$port" "$latency_before" "$what" "Ctrl-C"
 }
 
 check_ports() {
@@ -211,15 +215,7 @@ check_exchanges() {
   guest "velmora upload /root/pages24.rfw --port $port" 300
   expect $? 0 "$what: an upload of 24 pages holding 0x11 and 0x13"
   check_upload_arrived "$name" "$run/pages24.rfw" "$from" "$what"
-  if [[ $usb == usb ]]; then
-    local after
-    after=$(latency_timer "$port")
-    if [[ $after == "$latency_before" ]]; then
-      pass "$what: the latency timer is given back ($after ms) after the upload"
-    else
-      fail "$what: the latency timer is $after after the upload, not $latency_before"
-    fi
-  fi
+  [[ $usb == usb ]] && check_latency_given_back "$port" "$latency_before" "$what" "the upload"
 
   rm -f "$run/$name.mode"
   guest "velmora repair /root/mode80.rcm --port $port" 120
