@@ -108,77 +108,33 @@ bool TExchange::ReplyCountdownExpired()
 
 bool TExchange::StepExchange()
 {
+    // The steps every exchange shares, then each capability's own, which
+    // live in its file.
+    for (const auto step :
+         {&TExchange::sharedStep, &TExchange::searchStep, &TExchange::selectionStep, &TExchange::powerStep,
+          &TExchange::selfTestStep, &TExchange::updateStep, &TExchange::repairStep})
+        if (const std::optional<bool> goOn = (this->*step)())
+            return *goOn;
+    // No step belongs to this state: end cleanly rather than tick forever.
+    finish(ExchangeOutcome::Failed);
+    return false;
+}
+
+std::optional<bool> TExchange::sharedStep()
+{
     switch (ExchangeState) {
     case State::Prepare:
         return prepare();
-    case State::ClearIdentity:
-        clearIdentity();
-        return true;
-    case State::SearchTry:
-        return searchTry();
     case State::Drain:
         return drain();
     case State::AwaitReply:
         awaitReply();
         return true;
-    case State::ProbeAnswered:
-        logReply(ReplyBlock);
-        [[fallthrough]];
-    case State::StatusRequest:
-        sendCommand(protocol::command::Status, State::SearchDone, State::NotFound);
-        return true;
-    case State::SearchDone:
-        return applyReplyAndFinish();
-    case State::SelectRequest:
-        sendCommand(protocol::command::SelectMode, State::ModeId, State::ModeId);
-        return true;
-    case State::ModeId:
-        // The ID goes back as the adapter spelled it.
-        send(modeId_, State::SelectionDone, State::NotFound);
-        return true;
-    case State::SelectionDone:
-    case State::RepairDone:
-        // The answer lists every mode anew.
-        parser_.clearModes();
-        clearReplyLog();
-        return applyReplyAndFinish();
-    case State::PowerRequest:
-        sendCommand(protocol::command::Power, State::PowerValue, State::PowerValue);
-        return true;
-    case State::PowerValue:
-        send(powerOn_ ? protocol::kPowerOn : protocol::kPowerOff, State::PowerDone, State::NotFound);
-        return true;
-    case State::PowerDone:
-        return applyReplyAndFinish(); // the mode list stays: the reply carries only the power
-    case State::TestRequest:
-        sendCommand(protocol::command::SelfTest, State::TestDone, State::NotFound);
-        showingTestOutput_ = true;
-        return true;
-    case State::TestDone:
-        return finishSelfTest();
-    case State::UpdateRequest:
-        leftInBootloader_.insert(device_.portName()); // from the moment it may have heard "U"
-        sendCommand(protocol::command::Update, State::HandOver, State::NotFound);
-        return true;
-    case State::HandOver:
-    case State::HandOverAtOnce:
-        return handOverToUpload();
-    case State::UploadRunning:
-        return waitForUpload();
-    case State::RepairRequest:
-        sendCommand(protocol::command::ModeFile, State::ModeFile, State::ModeFile);
-        return true;
-    case State::ModeFile:
-        send(modeFile_, State::RepairDone, State::NotFound);
-        return true;
     case State::NotFound:
         return notFound();
-    case State::None:
-        break;
+    default:
+        return std::nullopt;
     }
-    // No step belongs to this state: end cleanly rather than tick forever.
-    finish(ExchangeOutcome::Failed);
-    return false;
 }
 
 bool TExchange::prepare()
@@ -262,6 +218,13 @@ bool TExchange::applyReplyAndFinish()
     parser_.ApplyReplyLog(log_.lines(), FocusControl);
     finish(ExchangeOutcome::Done);
     return false;
+}
+
+bool TExchange::applyModeListAndFinish()
+{
+    parser_.clearModes();
+    clearReplyLog();
+    return applyReplyAndFinish();
 }
 
 void TExchange::clearReplyLog()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExchangeState.h"
 #include "ExchangeView.h"
 #include "ReplyLog.h"
 #include "ReplyParser.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace fwupdate {
 class TFWUpdate;
@@ -132,13 +134,21 @@ public:
     TReplyParser& parser() { return parser_; }
 
 private:
-    using State = protocol::ExchangeState;
+    using State = adapter::ExchangeState;
 
     // Common to every operation: opens the port and begins ticking.
     bool StartExchange(const PortChoice& port, State first, FocusOnEnd focus);
     void tmrSearchTimer();
     // One step; true to go on ticking.
     bool StepExchange();
+    // The steps of the current state, if it is one of theirs; true to go on ticking.
+    std::optional<bool> sharedStep();
+    std::optional<bool> searchStep();
+    std::optional<bool> selectionStep();
+    std::optional<bool> powerStep();
+    std::optional<bool> selfTestStep();
+    std::optional<bool> updateStep();
+    std::optional<bool> repairStep();
     bool ReceiveAvailable(int count);
     bool FrameReply();
     void RestartReplyCountdown();
@@ -163,6 +173,8 @@ private:
     bool notFound();
     // Adds the reply block to the log, applies the whole log and ends.
     bool applyReplyAndFinish();
+    // The same for an answer that lists every mode anew: the old list and log go first.
+    bool applyModeListAndFinish();
     // The reply log, kept and shown.
     void clearReplyLog();
     void logReply(const QByteArray& replyBlock);

@@ -18,6 +18,27 @@ bool TExchange::startSearch(const PortChoice& port)
     return StartExchange(port, State::ClearIdentity, FocusOnEnd::ModeList);
 }
 
+std::optional<bool> TExchange::searchStep()
+{
+    switch (ExchangeState) {
+    case State::ClearIdentity:
+        clearIdentity();
+        return true;
+    case State::SearchTry:
+        return searchTry();
+    case State::ProbeAnswered:
+        logReply(ReplyBlock);
+        [[fallthrough]];
+    case State::StatusRequest:
+        sendCommand(protocol::command::Status, State::SearchDone, State::NotFound);
+        return true;
+    case State::SearchDone:
+        return applyReplyAndFinish();
+    default:
+        return std::nullopt;
+    }
+}
+
 void TExchange::clearIdentity()
 {
     parser_.clearModes();

@@ -14,4 +14,21 @@ bool TExchange::startSelection(const PortChoice& port, const QByteArray& modeId)
     return StartExchange(port, State::SelectRequest, FocusOnEnd::ModeList);
 }
 
+std::optional<bool> TExchange::selectionStep()
+{
+    switch (ExchangeState) {
+    case State::SelectRequest:
+        sendCommand(protocol::command::SelectMode, State::ModeId, State::ModeId);
+        return true;
+    case State::ModeId:
+        // The ID goes back as the adapter spelled it.
+        send(modeId_, State::SelectionDone, State::NotFound);
+        return true;
+    case State::SelectionDone:
+        return applyModeListAndFinish();
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace adapter

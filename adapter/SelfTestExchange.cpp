@@ -13,6 +13,20 @@ bool TExchange::startSelfTest(const PortChoice& port)
     return StartExchange(port, State::TestRequest, FocusOnEnd::SelfTestRun);
 }
 
+std::optional<bool> TExchange::selfTestStep()
+{
+    switch (ExchangeState) {
+    case State::TestRequest:
+        sendCommand(protocol::command::SelfTest, State::TestDone, State::NotFound);
+        showingTestOutput_ = true;
+        return true;
+    case State::TestDone:
+        return finishSelfTest();
+    default:
+        return std::nullopt;
+    }
+}
+
 void TExchange::CopyTestOutput(bool inBlock)
 {
     if (!inBlock)

@@ -1,7 +1,6 @@
-// The firmware update and the mode-file repair. For an update, after the
-// update command, or at once when the adapter already sits in its
-// bootloader, the port goes to the upload, which reads it alone until it
-// ends; the exchange only waits for that.
+// The firmware update: after the update command, or at once when the
+// adapter already sits in its bootloader, the port goes to the upload, which
+// reads it alone until it ends; the exchange only waits for that.
 
 #include "Exchange.h"
 
@@ -21,12 +20,21 @@ bool TExchange::startUpload(const PortChoice& port, UploadStart start, bool wait
     return StartExchange(port, first, FocusOnEnd::UpdateRun);
 }
 
-bool TExchange::startRepair(const PortChoice& port, const QByteArray& modeFile)
+std::optional<bool> TExchange::updateStep()
 {
-    if (isRunning())
-        return false;
-    modeFile_ = modeFile;
-    return StartExchange(port, State::RepairRequest, FocusOnEnd::None);
+    switch (ExchangeState) {
+    case State::UpdateRequest:
+        leftInBootloader_.insert(device_.portName()); // from the moment it may have heard "U"
+        sendCommand(protocol::command::Update, State::HandOver, State::NotFound);
+        return true;
+    case State::HandOver:
+    case State::HandOverAtOnce:
+        return handOverToUpload();
+    case State::UploadRunning:
+        return waitForUpload();
+    default:
+        return std::nullopt;
+    }
 }
 
 bool TExchange::handOverToUpload()

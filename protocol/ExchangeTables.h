@@ -3,11 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayList>
 
-#include <cstdint>
-
 // The fixed tables of the conversation with the adapter: the line settings
 // a search tries, the prefixes put before every command, the command letters
-// and the numbers of the exchange's states.
+// and what the data steps send.
 namespace protocol {
 
 // The port settings texts a search tries, in this order. The adapter's fifth
@@ -38,34 +36,5 @@ inline constexpr char kPowerOff[] = "0";
 
 // The length of every mode file, which the mode-file command's data step sends whole.
 inline constexpr qsizetype kModeFileSize = 80;
-
-// The states of an exchange, by their numbers. None is the state before the first exchange.
-enum class ExchangeState : std::uint8_t {
-    None = 0,
-    Prepare = 1,
-    ClearIdentity = 2,
-    SearchTry = 3,
-    Drain = 4,
-    ProbeAnswered = 5,
-    StatusRequest = 6,
-    SearchDone = 7,
-    SelectRequest = 8,
-    ModeId = 9,
-    SelectionDone = 10,
-    PowerRequest = 11,
-    PowerValue = 12,
-    PowerDone = 13,
-    TestRequest = 14,
-    TestDone = 15,
-    UpdateRequest = 16,
-    HandOver = 17,
-    HandOverAtOnce = 18,
-    UploadRunning = 19,
-    RepairRequest = 20,
-    ModeFile = 21,
-    RepairDone = 22,
-    NotFound = 23,
-    AwaitReply = 24,
-};
 
 } // namespace protocol
