@@ -1,4 +1,5 @@
 #include "support/DeviceFixture.h"
+#include "support/KernelSpeed.h"
 #include "support/PseudoTerminal.h"
 
 #include "serdev/ComLineState.h"
@@ -35,12 +36,7 @@ protected:
         tcgetattr(pty.master(), &line);
         return line;
     }
-    std::uint32_t farBaud() const
-    {
-        serdev::KernelLine line;
-        serdev::readKernelLine(pty.master(), line);
-        return line.baud;
-    }
+    std::uint32_t farBaud() const { return kernelOutputSpeed(pty.master()); }
 
     PseudoTerminal pty;
 };

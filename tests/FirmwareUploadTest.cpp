@@ -272,7 +272,7 @@ TEST_F(Upload, TheAlternativeHeaderFollowsFiveQuietTicksAfterTheHeaderHasLeft)
     simd2xx::setOutputQueue(kSerial, 0);
     int quietTicks = 0;
     while (written().size() == 1 + 83 && quietTicks < 20) {
-        clock.advance(TFWUpdate::kTickMs);
+        clock.advance(10);
         ++quietTicks;
     }
     EXPECT_EQ(quietTicks, 5);

@@ -1,5 +1,6 @@
 // The window and velmora are two front ends of one exchange: for the same
-// work they send the adapter the same bytes, in the same order.
+// work they send the adapter the same bytes, in the same order, each at the
+// same line setting.
 
 #include "support/RecordedBoxes.h"
 #include "support/SimulatedAdapter.h"
@@ -30,24 +31,41 @@ void search(app::TfrmMain& window)
 }
 
 // What a simulated adapter at 19200 baud received while `work` ran, the
-// search's tries at the faster settings included.
-QByteArray receivedDuring(const std::function<void()>& work)
+// search's tries at the faster settings included: a line for each run of
+// bytes that came at one line setting, the setting and the bytes in hex.
+QStringList receivedDuring(const std::function<void()>& work)
 {
     QTemporaryDir folder;
     const QString received = folder.filePath(QStringLiteral("received"));
     SimulatedSetup setup({QStringLiteral("--baud"), QStringLiteral("19200"), QStringLiteral("--page-size"),
-                          QStringLiteral("64"), QStringLiteral("--keep-received"), received});
+                          QStringLiteral("64"), QStringLiteral("--keep-received-settings"), received});
     EXPECT_TRUE(setup.path.startsWith("/dev/pts/")) << setup.path.toStdString();
     work();
     setup.stop();
     QFile file(received);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
+    // The simulator writes a line for each piece it read; how the bytes fell
+    // into pieces is the kernel's business, so runs at one setting are joined.
+    QStringList runs;
+    QString lastSetting;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space < 0)
+            continue;
+        const QString setting = QString::fromLatin1(line.left(space));
+        const QString bytes = QString::fromLatin1(line.mid(space + 1));
+        if (setting == lastSetting && !runs.isEmpty())
+            runs.last() += bytes;
+        else
+            runs.append(setting + QLatin1Char(' ') + bytes);
+        lastSetting = setting;
+    }
+    return runs;
 }
 
 } // namespace
 
-TEST(FrontEnds, TheWindowAndVelmoraSendTheAdapterTheSameBytes)
+TEST(FrontEnds, TheWindowAndVelmoraSendTheAdapterTheSameBytesAtTheSameLineSettings)
 {
     QTemporaryDir files;
     const QString imagePath = writeFile(files, QStringLiteral("image.rfw"), sim::sampleFirmwareImage(64 * 12));
@@ -81,19 +99,19 @@ TEST(FrontEnds, TheWindowAndVelmoraSendTheAdapterTheSameBytes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.work);
         RecordedBoxes boxes;
-        const QByteArray fromTheWindow = receivedDuring([&] {
+        const QStringList fromTheWindow = receivedDuring([&] {
             app::TfrmMain window;
             window.show();
             c.inTheWindow(window);
             window.close();
         });
         EXPECT_EQ(boxes.count(), 0u);
-        const QByteArray fromVelmora = receivedDuring([&] {
+        const QStringList fromVelmora = receivedDuring([&] {
             const VelmoraRun run = runVelmora(c.velmora);
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         });
         EXPECT_FALSE(fromTheWindow.isEmpty());
-        EXPECT_EQ(fromVelmora.toHex(' ').toStdString(), fromTheWindow.toHex(' ').toStdString());
+        EXPECT_EQ(fromVelmora.join('\n').toStdString(), fromTheWindow.join('\n').toStdString());
     }
     platform::setOpenFilePresenter({});
 }

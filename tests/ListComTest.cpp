@@ -12,8 +12,12 @@ const SerialPort kListed{"/dev/pts/3", "listed in VELMORA_PORTS", ""};
 
 class ListCom : public DeviceFixture {
 protected:
+    // The specified figures: a pass that rebuilds waits 673 ms, and every
+    // cycle sleeps 1,131 ms after its pass.
+    static constexpr int kSettle = 673;
+    static constexpr int kCycle = 1131;
     // Time from the start of one COM cycle to the start of the next.
-    static constexpr int kCycleAfterRebuild = TListCOM::kSettleAfterRebuildMs + TListCOM::kCyclePeriodMs;
+    static constexpr int kCycleAfterRebuild = kSettle + kCycle;
 };
 
 } // namespace
@@ -25,12 +29,12 @@ TEST_F(ListCom, FirstPassListsThePortsThenAsksForAUsbPass)
     ASSERT_EQ(simd2xx::callCount(Call::CreateDeviceInfoList), 1);
 
     const serdev::PortLists lists = collect(*device); // waits for the rebuild to end
-    EXPECT_EQ(clock.nowMs(), TListCOM::kSettleAfterRebuildMs);
+    EXPECT_EQ(clock.nowMs(), kSettle);
     EXPECT_EQ(lists.names, (QByteArrayList{kOnBoard.name, kUsbSerial.name}));
     EXPECT_EQ(lists.descriptions, (QByteArrayList{kOnBoard.description, kUsbSerial.description}));
     EXPECT_EQ(lists.deviceIds, (QByteArrayList{kOnBoard.deviceId, kUsbSerial.deviceId}));
 
-    clock.advance(serdev::TListUSB::kWakePeriodMs);
+    clock.advance(1331);
     EXPECT_EQ(simd2xx::callCount(Call::CreateDeviceInfoList), 2);
 }
 
@@ -41,7 +45,7 @@ TEST_F(ListCom, UnchangedEnumerationRebuildsNothing)
     clock.advance(5 * kCycleAfterRebuild);
     const int usbPasses = simd2xx::callCount(Call::CreateDeviceInfoList);
 
-    clock.advance(5 * TListCOM::kCyclePeriodMs);
+    clock.advance(5 * kCycle);
     EXPECT_EQ(simd2xx::callCount(Call::CreateDeviceInfoList), usbPasses);
     EXPECT_EQ(collect(*device).names, QByteArrayList{kOnBoard.name});
 }
@@ -50,20 +54,20 @@ TEST_F(ListCom, ChangedEnumerationIsRebuiltAndCopiedWholeEvenDuringTheRebuild)
 {
     setComPorts(std::vector{kOnBoard});
     auto device = makeDevice();
-    clock.advance(TListCOM::kSettleAfterRebuildMs + 1); // first pass over, cycle sleeping
+    clock.advance(kSettle + 1); // first pass over, cycle sleeping
 
     setComPorts(std::vector{kOnBoard, kUsbSerial, kListed});
-    const std::int64_t nextPass = TListCOM::kSettleAfterRebuildMs + TListCOM::kCyclePeriodMs;
+    const std::int64_t nextPass = kSettle + kCycle;
     clock.advance(static_cast<int>(nextPass - clock.nowMs()));
     // The pass has replaced the lists and is in its wait: a copy now waits for its end.
     const serdev::PortLists lists = collect(*device);
-    EXPECT_EQ(clock.nowMs(), nextPass + TListCOM::kSettleAfterRebuildMs);
+    EXPECT_EQ(clock.nowMs(), nextPass + kSettle);
     EXPECT_EQ(lists.names, (QByteArrayList{kOnBoard.name, kUsbSerial.name, kListed.name}));
     EXPECT_EQ(lists.descriptions.size(), 3);
     EXPECT_EQ(lists.deviceIds.size(), 3);
 
     const int usbPasses = simd2xx::callCount(Call::CreateDeviceInfoList);
-    clock.advance(serdev::TListUSB::kWakePeriodMs);
+    clock.advance(1331);
     EXPECT_EQ(simd2xx::callCount(Call::CreateDeviceInfoList), usbPasses + 1);
 }
 
@@ -79,7 +83,7 @@ TEST_F(ListCom, FailedEnumerationShowsAnErrorBoxEveryCycleUntilItWorks)
 {
     setComPorts(std::nullopt);
     auto device = makeDevice();
-    clock.advance(TListCOM::kCyclePeriodMs);
+    clock.advance(kCycle);
 
     ASSERT_EQ(boxes.count(), 2u);
     for (const auto& box : boxes.all()) {
@@ -92,7 +96,7 @@ TEST_F(ListCom, FailedEnumerationShowsAnErrorBoxEveryCycleUntilItWorks)
     EXPECT_TRUE(collect(*device).names.isEmpty());
 
     setComPorts(std::vector{kOnBoard});
-    clock.advance(TListCOM::kCyclePeriodMs);
+    clock.advance(kCycle);
     EXPECT_EQ(collect(*device).names, QByteArrayList{kOnBoard.name});
     EXPECT_EQ(boxes.count(), 2u);
 }

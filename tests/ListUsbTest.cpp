@@ -13,7 +13,7 @@ protected:
     std::unique_ptr<TSerDev> startedDevice()
     {
         auto device = makeDevice();
-        clock.advance(TListUSB::kWakePeriodMs);
+        clock.advance(1331);
         EXPECT_EQ(simd2xx::callCount(Call::CreateDeviceInfoList), 2);
         return device;
     }
@@ -45,11 +45,11 @@ TEST_F(ListUsb, EnumeratesAgainOnlyWhenAsked)
     auto device = startedDevice();
     simd2xx::addDevice("FT0001", "FT232R USB UART");
 
-    clock.advance(10 * TListUSB::kWakePeriodMs);
+    clock.advance(10 * 1331);
     EXPECT_EQ(names(collect(*device)), QByteArrayList{"USB:A1B2C3D4"});
 
     device->usbList().RequestScan();
-    clock.advance(TListUSB::kWakePeriodMs);
+    clock.advance(1331);
     EXPECT_EQ(names(collect(*device)), (QByteArrayList{"USB:A1B2C3D4", "USB:FT0001"}));
     EXPECT_EQ(simd2xx::callCount(Call::CreateDeviceInfoList), 3);
 }
@@ -59,7 +59,7 @@ TEST_F(ListUsb, HoldBeforeTheWakeUpCancelsTheRequest)
     auto device = startedDevice();
     device->usbList().RequestScan();
     device->usbList().Hold();
-    clock.advance(2 * TListUSB::kWakePeriodMs);
+    clock.advance(2 * 1331);
     EXPECT_EQ(simd2xx::callCount(Call::CreateDeviceInfoList), 2);
 }
 
@@ -70,7 +70,7 @@ TEST_F(ListUsb, RescanHoldsTheCallerUntilThePassHasRun)
     const auto before = clock.nowMs();
 
     device->RescanUsb();
-    EXPECT_EQ(clock.nowMs() - before, TSerDev::kUsbRescanWaitMs);
+    EXPECT_EQ(clock.nowMs() - before, 1500);
     EXPECT_EQ(names(collect(*device)), QByteArrayList{"USB:A1B2C3D4"});
     EXPECT_TRUE(device->usbList().Idle);
 }
@@ -84,7 +84,7 @@ TEST_F(ListUsb, FailingEnumerationListsNoDevicesAndSaysNothing)
     for (Call failing : {Call::CreateDeviceInfoList, Call::GetDeviceInfoList}) {
         simd2xx::failCalls(failing, 18);
         device->usbList().RequestScan();
-        clock.advance(TListUSB::kWakePeriodMs);
+        clock.advance(1331);
         EXPECT_TRUE(collect(*device).names.isEmpty());
     }
     EXPECT_EQ(boxes.count(), 0u);

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 using adapter::kLineCutMark;
-using adapter::kLogByteLimit;
 using adapter::kLogCutMark;
-using adapter::kLogLineLimit;
 
 namespace {
+
+// The bounds: a line is kept whole up to 1,024 bytes, the reply log up to
+// 512 KiB, the test log up to 64 KiB.
+constexpr qsizetype kLogLineLimit = 1024;
+constexpr qsizetype kLogByteLimit = 512 * 1024;
+constexpr qsizetype kTestLogByteLimit = 64 * 1024;
 
 // The reply log as a memo shows it: each block's lines below the last.
 class ShownReplyLog {
@@ -82,10 +86,10 @@ TEST(TestLogBounds, OutputPastTheWholeLogsBoundIsDroppedAfterOneMark)
     adapter::TestLog log;
     QString shown;
     const QByteArray line = QByteArray(98, 't') + "\r\n";
-    for (qsizetype sent = 0; sent < 2 * adapter::kTestLogByteLimit; sent += line.size())
+    for (qsizetype sent = 0; sent < 2 * kTestLogByteLimit; sent += line.size())
         shown += log.append(line);
 
-    EXPECT_EQ(log.bytes().size(), adapter::kTestLogByteLimit);
+    EXPECT_EQ(log.bytes().size(), kTestLogByteLimit);
     EXPECT_TRUE(shown.endsWith("\n" + adapter::kTestLogCutMark));
     EXPECT_EQ(shown.count(adapter::kTestLogCutMark), 1);
 }

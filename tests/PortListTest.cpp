@@ -27,7 +27,8 @@ protected:
         ui().cbCOM->setCurrentIndex(index);
         emit ui().cbCOM->activated(index);
     }
-    void refreshOnce() { clock.advance(app::PortList::kRefreshPeriodMs + serdev::TListCOM::kCyclePeriodMs); }
+    // The refresh timer's 500 ms, and a whole COM cycle of 1,131 ms.
+    void refreshOnce() { clock.advance(500 + 1131); }
 
 public:
     using WindowFixture::configHome;
@@ -61,7 +62,7 @@ TEST_F(PortList, AnAbsentRememberedPortFallsBackToTheFirstAndIsFoundAgainAfterRe
     simd2xx::addDevice("A1B2C3D4", "FT232R USB UART");
     const std::int64_t before = clock.nowMs();
     ui().btRefresh->click();
-    EXPECT_EQ(clock.nowMs() - before, serdev::TSerDev::kUsbRescanWaitMs); // the window is held for the rescan
+    EXPECT_EQ(clock.nowMs() - before, 1500); // the window is held for the rescan
     clock.advance(1);
     EXPECT_EQ(ui().cbCOM->currentText(), "USB:A1B2C3D4 (FT232R USB UART)");
     EXPECT_FALSE(ui().btPortProp->isEnabled()); // FTDI entries have no device id

@@ -154,8 +154,8 @@ TEST_F(Search, WhatArrivesWhileTheNotFoundBoxIsOpenIsKeptNoFurtherThanAReplysBou
     boxes.setWhileOpen({});
 
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_GT(fed, 10 * serdev::TSerDev::kReceiveLimit);
-    EXPECT_LE(mostHeld, serdev::TSerDev::kReceiveLimit);
+    EXPECT_GT(fed, 10 * 256 * 1024);
+    EXPECT_LE(mostHeld, 256 * 1024);
     EXPECT_TRUE(window->device().received().isEmpty()); // and none of it once the box is gone
 }
 
@@ -172,12 +172,12 @@ TEST_F(Search, APortThatKeepsSendingIsGivenUpAtEachTryAndTheSearchEndsNotFound)
     };
     const std::vector<Case> cases{
         {"a GPS receiver's sentences", "", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n",
-         10 * (TExchange::kMarkerTimeLimitMs + 100), 5 + 4 * 72},
-        {"bytes without a line end", "", QByteArray(512, 'A'), 10 * (TExchange::kMarkerTimeLimitMs + 100), 5 + 4 * 512},
+         10 * (2000 + 100), 5 + 4 * 72},
+        {"bytes without a line end", "", QByteArray(512, 'A'), 10 * (2000 + 100), 5 + 4 * 512},
         {"a block that grows fast and never ends", "\r\nCR:", QByteArray(64 * 1024, 'x'), 10 * 200,
-         TExchange::kReplyByteLimit + 64 * 1024},
-        {"a block that grows slowly and never ends", "\r\nCR:", QByteArray(40, 'x'),
-         10 * (TExchange::kReplyTimeLimitMs + 100), 40 * TExchange::kReplyTimeLimitMs / 10 + 40},
+         256 * 1024 + 64 * 1024},
+        {"a block that grows slowly and never ends", "\r\nCR:", QByteArray(40, 'x'), 10 * (30000 + 100),
+         40 * 30000 / 10 + 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,7 +238,7 @@ TEST_F(Search, AQueueThatNeverDrainsDelaysTheSearchBySecondsNotForever)
     simd2xx::setOutputQueue(kAdapterSerial, 3); // after the open, which purges the queue
     const std::int64_t started = clock.nowMs();
     runExchange();
-    EXPECT_GE(clock.nowMs() - started, 2 * adapter::TExchange::kDrainLimitMs);
+    EXPECT_GE(clock.nowMs() - started, 2 * 1000);
     EXPECT_EQ(ui().edSerial->text(), "20417");
 }
 
@@ -287,7 +287,7 @@ TEST_F(Search, APortThatVanishesEndsTheSearchWithOneBox)
     ASSERT_EQ(ui().cbCOM->currentText().toLatin1(), line.path() + " (Pseudo-terminal)");
 
     ui().btSearch->click();
-    clock.advance(TExchange::kTickMs * 3);
+    clock.advance(3 * 10);
     ASSERT_EQ(line.receive(12), kFirst + "I");
     line.closeMaster();
     runExchange();

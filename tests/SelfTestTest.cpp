@@ -119,7 +119,7 @@ TEST_F(SelfTest, ATestThatNeverEndsIsGivenUpAtTheReplysBoundsSaysSoAndItsLogStay
         mostKept = std::max(mostKept, window->exchange().received().size());
     }
     EXPECT_FALSE(window->exchange().isRunning());
-    EXPECT_LE(mostKept, adapter::TExchange::kReplyByteLimit + 200); // at most a tick's bytes beyond
+    EXPECT_LE(mostKept, 256 * 1024 + 200); // at most a tick's bytes beyond
     // The adapter is there and testing: the box says so, not that it is missing.
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().call.text,
@@ -128,7 +128,7 @@ TEST_F(SelfTest, ATestThatNeverEndsIsGivenUpAtTheReplysBoundsSaysSoAndItsLogStay
               "The adapter may still be testing; switch it off and on if it does not stop.");
     // What it reported is kept up to the test log's bound.
     EXPECT_TRUE(testLog().startsWith(kWholeOutput.section('\n', 0, 3)));
-    EXPECT_EQ(window->exchange().testLog().bytes().size(), adapter::kTestLogByteLimit);
+    EXPECT_EQ(window->exchange().testLog().bytes().size(), 64 * 1024);
     EXPECT_TRUE(testLog().endsWith(adapter::kTestLogCutMark));
     // Its many lines are held in few paragraphs, each of which costs the window a layout.
     const int lines = static_cast<int>(testLog().count(QLatin1Char('\n'))) + 1;

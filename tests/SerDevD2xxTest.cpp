@@ -299,7 +299,7 @@ TEST_F(SerDevD2xx, OpenWaitsOnceWhileTheUsbThreadEnumerates)
     device->usbList().Busy = true;
     const auto before = clock.nowMs();
     EXPECT_TRUE(device->Open());
-    EXPECT_EQ(clock.nowMs() - before, TSerDev::kBusyEnumerationWaitMs);
+    EXPECT_EQ(clock.nowMs() - before, 100);
     device->usbList().Busy = false;
 }
 

@@ -44,7 +44,7 @@ TEST_F(Startup, AFirstStartShowsTheDesignedWindowAndStoresTheDefaults)
     EXPECT_FALSE(!ui().imgLogo_CDV->isHidden());
     EXPECT_EQ(window->identity().commandPrefixes(), (QByteArrayList{"!zatTPN_UD_", "!KORVANE_JwtljzqZuiwdab_"}));
     EXPECT_TRUE(platform::preciseTimersRequested());
-    EXPECT_EQ(clock.nowMs(), serdev::TSerDev::kUsbRescanWaitMs);
+    EXPECT_EQ(clock.nowMs(), 1500);
 
     const QJsonObject stored = storedSettings();
     EXPECT_EQ(stored.value("SortCol"), 0);
