@@ -15,7 +15,7 @@ TExchange::TExchange(serdev::TSerDev& device, fwupdate::TFWUpdate& upload, Excha
     , upload_(upload)
     , view_(view)
     , identity_(std::move(identity))
-    , parser_(view)
+    , parser_(adapter_, view)
     , tmrSearch(std::make_unique<platform::Timer>([this] { tmrSearchTimer(); }))
 {
 }

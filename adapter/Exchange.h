@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdapterModel.h"
 #include "ExchangeState.h"
 #include "ExchangeView.h"
 #include "ReplyLog.h"
@@ -132,6 +133,8 @@ public:
     const ReplyLog& replyLog() const { return log_; }
     const TestLog& testLog() const { return testLog_; }
     TReplyParser& parser() { return parser_; }
+    // The adapter as the last exchange left it.
+    const AdapterModel& adapter() const { return adapter_; }
 
 private:
     using State = adapter::ExchangeState;
@@ -209,6 +212,7 @@ private:
     const ExchangeIdentity identity_;
     ReplyLog log_;
     TestLog testLog_;
+    AdapterModel adapter_;
     TReplyParser parser_;
 
     State ExchangeState = State::None;

@@ -50,9 +50,8 @@ public:
     virtual void clearModes() = 0;
     virtual void addMode(const QByteArray& number, const QByteArray& id, const QByteArray& description) = 0;
     // Marks the rows whose ID is `id` as the active mode, and no other, and
-    // makes the last of them the chosen row, focused when `focusRow`. Whether
-    // a row had the ID.
-    virtual bool markActiveMode(const QByteArray& id, bool focusRow) = 0;
+    // makes the last of them the chosen row, focused when `focusRow`.
+    virtual void markActiveMode(const QByteArray& id, bool focusRow) = 0;
     // The text that names the active mode ("01 - Stage 1"), once a row matched it.
     virtual void activeModeNamed(const QByteArray& text) = 0;
 

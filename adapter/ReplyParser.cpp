@@ -35,8 +35,9 @@ std::optional<IdentityField> identityField(ReplyField field)
 
 } // namespace
 
-TReplyParser::TReplyParser(ExchangeView& view)
-    : view_(view)
+TReplyParser::TReplyParser(AdapterModel& adapter, ExchangeView& view)
+    : adapter_(adapter)
+    , view_(view)
 {
 }
 
@@ -59,6 +60,7 @@ bool TReplyParser::ParseReplyLine(const QByteArray& line)
 {
     const protocol::ReplyLine reply = protocol::classifyReplyLine(line);
     if (const std::optional<IdentityField> field = identityField(reply.field)) {
+        adapter_.setIdentity(*field, reply.value);
         view_.showIdentity(*field, reply.value);
         return true;
     }
@@ -67,15 +69,22 @@ bool TReplyParser::ParseReplyLine(const QByteArray& line)
         ModeIdLength = static_cast<int>(reply.value.size());
         // Rows are numbered from 00 in their order of arrival.
         const QByteArray number = QByteArray::number(modeCount_++).rightJustified(2, '0');
+        adapter_.addMode(number, reply.value, reply.description);
         view_.addMode(number, reply.value, reply.description);
         return true;
     }
-    case ReplyField::Power:
-        view_.showPower(protocol::powerLineTicks(line));
+    case ReplyField::Power: {
+        const bool on = protocol::powerLineTicks(line);
+        adapter_.setPower(on);
+        view_.showPower(on);
         return true;
-    case ReplyField::Voltage:
-        view_.showVoltage(protocol::supplyVoltageText(reply.value));
+    }
+    case ReplyField::Voltage: {
+        const QByteArray volts = protocol::supplyVoltageText(reply.value);
+        adapter_.setVoltage(volts);
+        view_.showVoltage(volts);
         return true;
+    }
     default:
         return false; // a line that says nothing
     }
@@ -87,13 +96,16 @@ std::optional<QByteArray> TReplyParser::ApplySelectedModeLine(const QByteArray& 
     if (!named)
         return std::nullopt;
     // Read with the length of the last mode line's ID, whatever the others' lengths.
-    const bool matched = view_.markActiveMode(named->left(ModeIdLength), focus == FocusOnEnd::ModeList);
+    const QByteArray id = named->left(ModeIdLength);
+    const bool matched = adapter_.markActiveMode(id);
+    view_.markActiveMode(id, focus == FocusOnEnd::ModeList);
     return matched ? named : std::nullopt;
 }
 
 void TReplyParser::clearModes()
 {
     modeCount_ = 0;
+    adapter_.clearModes();
     view_.clearModes();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdapterModel.h"
 #include "ExchangeView.h"
 
 #include <QByteArrayList>
@@ -8,12 +9,13 @@
 
 namespace adapter {
 
-// Puts what the adapter's reply lines say before the view: the identity,
-// the power switch and the voltage, and the mode list, whose active mode it
-// marks. It numbers the mode rows in their order of arrival.
+// Puts what the adapter's reply lines say into the adapter's model and
+// before the view: the identity, the power switch and the voltage, and the
+// mode list, whose active mode it marks. It numbers the mode rows in their
+// order of arrival.
 class TReplyParser {
 public:
-    explicit TReplyParser(ExchangeView& view);
+    TReplyParser(AdapterModel& adapter, ExchangeView& view);
 
     // Parses every line of the log, first to last; then marks the active
     // mode, so that it is matched against the complete list. A marked row is
@@ -31,6 +33,7 @@ public:
     int modeIdLength() const { return ModeIdLength; }
 
 private:
+    AdapterModel& adapter_;
     ExchangeView& view_;
     int ModeIdLength = 0;
     int modeCount_ = 0; // rows added since the list was emptied

@@ -42,6 +42,7 @@ std::optional<bool> TExchange::searchStep()
 void TExchange::clearIdentity()
 {
     parser_.clearModes();
+    adapter_.clearIdentity();
     view_.clearIdentity();
     clearTestLog();
     ExchangeState = State::SearchTry;

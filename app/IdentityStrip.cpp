@@ -7,8 +7,9 @@ namespace app {
 
 using adapter::IdentityField;
 
-IdentityStrip::IdentityStrip(Ui::TfrmMain& ui)
+IdentityStrip::IdentityStrip(Ui::TfrmMain& ui, const adapter::AdapterModel& adapter)
     : ui_(ui)
+    , adapter_(adapter)
 {
 }
 
@@ -25,7 +26,7 @@ void IdentityStrip::clear()
     for (QLineEdit* field :
          {ui_.edSerial, ui_.edCopyRight, ui_.edSignature, ui_.edVersion, ui_.edBootVer, ui_.edHardware})
         field->clear();
-    showTestTab(false);
+    showTestTab(adapter_.offersSelfTest());
     setProductLineWidth(wideWidth_);
     ui_.cbPower->setVisible(false);
     ui_.edPower->setVisible(false);
@@ -35,10 +36,10 @@ void IdentityStrip::clear()
 void IdentityStrip::show(IdentityField field, const QByteArray& value)
 {
     box(field).setText(protocol::fromWindows1251(value));
-    if (field == IdentityField::Bootloader) {
-        showTestTab(true);
+    showTestTab(adapter_.offersSelfTest());
+    // The bootloader line narrows the product line to its designed width.
+    if (field == IdentityField::Bootloader)
         setProductLineWidth(narrowWidth_);
-    }
 }
 
 void IdentityStrip::showPower(bool on)
@@ -58,11 +59,6 @@ void IdentityStrip::showVoltage(const QByteArray& volts)
     ui_.edPower->setVisible(true);
     ui_.lbPower->setVisible(true);
     ui_.edPower->setText(QString::fromLatin1(volts));
-}
-
-bool IdentityStrip::adapterFound() const
-{
-    return !ui_.edSerial->text().isEmpty();
 }
 
 QLineEdit& IdentityStrip::box(IdentityField field) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adapter/AdapterModel.h"
 #include "adapter/ExchangeView.h"
 
 #include <QByteArray>
@@ -18,10 +19,11 @@ namespace app {
 // only an adapter with a bootloader has. The product line's box is as wide
 // as the strip allows: it ends at the firmware box's right edge, before the
 // power box once the adapter reports one, and at its designed width once the
-// adapter reports a bootloader.
+// adapter reports a bootloader. What the adapter offers it reads from the
+// adapter's model, which the reply parser fills before the strip shows it.
 class IdentityStrip {
 public:
-    explicit IdentityStrip(Ui::TfrmMain& ui);
+    IdentityStrip(Ui::TfrmMain& ui, const adapter::AdapterModel& adapter);
 
     // As the program starts: no Test tab until an adapter with a bootloader
     // is found, and the product line as wide as the strip allows.
@@ -31,8 +33,6 @@ public:
     // Sets the power box to what the adapter reports, without counting as a click.
     void showPower(bool on);
     void showVoltage(const QByteArray& volts);
-    // Whether a search has found the adapter: it shows a serial number.
-    bool adapterFound() const;
 
 private:
     QLineEdit& box(adapter::IdentityField field) const;
@@ -40,6 +40,7 @@ private:
     void setProductLineWidth(int width);
 
     Ui::TfrmMain& ui_;
+    const adapter::AdapterModel& adapter_;
     int narrowWidth_ = 0; // designed
     int wideWidth_ = 0;   // to the firmware box's right edge
 };

@@ -50,7 +50,6 @@ TfrmMain::TfrmMain(Environment environment)
 
     Device = std::make_unique<serdev::TSerDev>(this, environment_.comPorts);
     ilIcons = {QIcon(QStringLiteral(":/images/marker.png"))};
-    Strip = std::make_unique<IdentityStrip>(*ui);
     Modes = std::make_unique<ModeList>(*ui->lvModes, ilIcons);
     Sorting = std::make_unique<ModeSorting>(*ui, *Modes);
     Selection = std::make_unique<ModeSelection>(*ui, *Modes, [this] { btModeSelectClick(); });
@@ -60,8 +59,9 @@ TfrmMain::TfrmMain(Environment environment)
     adapter::ExchangeView& view = *this;
     FWUpdate = std::make_unique<fwupdate::TFWUpdate>(view);
     Exchange = std::make_unique<adapter::TExchange>(*Device, *FWUpdate, view, identity_.exchangeIdentity());
+    Strip = std::make_unique<IdentityStrip>(*ui, Exchange->adapter());
     Ports = std::make_unique<PortList>(*ui, *this, *Device, *Exchange);
-    Update = std::make_unique<UpdateTab>(*ui, *this, *FWUpdate, *Exchange, *Ports, *Strip);
+    Update = std::make_unique<UpdateTab>(*ui, *this, *FWUpdate, *Exchange, *Ports);
     connectHandlers();
 
     runHandler([this] { FormCreate(); });
@@ -304,12 +304,10 @@ void TfrmMain::addMode(const QByteArray& number, const QByteArray& id, const QBy
     Modes->append(number, id, description);
 }
 
-bool TfrmMain::markActiveMode(const QByteArray& id, bool focusRow)
+void TfrmMain::markActiveMode(const QByteArray& id, bool focusRow)
 {
-    if (Modes->markActive(id, focusRow) == 0)
-        return false;
-    ui->btModeSelect->setEnabled(false); // the active mode is selected already
-    return true;
+    if (Modes->markActive(id, focusRow) != 0)
+        ui->btModeSelect->setEnabled(false); // the active mode is selected already
 }
 
 void TfrmMain::activeModeNamed(const QByteArray& text)

@@ -99,7 +99,7 @@ private:
     void showVoltage(const QByteArray& volts) override;
     void clearModes() override;
     void addMode(const QByteArray& number, const QByteArray& id, const QByteArray& description) override;
-    bool markActiveMode(const QByteArray& id, bool focusRow) override;
+    void markActiveMode(const QByteArray& id, bool focusRow) override;
     void activeModeNamed(const QByteArray& text) override;
     void clearReplyLog() override;
     void appendReplyLog(const QString& lines) override;

@@ -2,7 +2,6 @@
 
 #include "AppMessageBox.h"
 #include "HandlerGuard.h"
-#include "IdentityStrip.h"
 #include "PortList.h"
 #include "adapter/Exchange.h"
 #include "adapter/ModeFile.h"
@@ -27,13 +26,12 @@ const QString kStop = QStringLiteral("Stop");
 } // namespace
 
 UpdateTab::UpdateTab(Ui::TfrmMain& ui, QWidget& window, fwupdate::TFWUpdate& upload, adapter::TExchange& exchange,
-                     const PortList& ports, const IdentityStrip& identity)
+                     const PortList& ports)
     : ui_(ui)
     , window_(window)
     , upload_(upload)
     , exchange_(exchange)
     , ports_(ports)
-    , identity_(identity)
 {
     connectHandlers();
 }
@@ -67,7 +65,7 @@ void UpdateTab::EnableUpdateRun()
     if (ui_.rbUploadFW->isChecked() && ui_.ckbNotSearch->isChecked())
         ui_.btUpdateRun->setEnabled(fileChosen);
     else
-        ui_.btUpdateRun->setEnabled(identity_.adapterFound() && fileChosen);
+        ui_.btUpdateRun->setEnabled(exchange_.adapter().found() && fileChosen);
 }
 
 bool UpdateTab::ChooseFile(const QString& extension, QString& path)

@@ -24,7 +24,6 @@ class TfrmMain;
 
 namespace app {
 
-class IdentityStrip;
 class PortList;
 
 // The Update tab: the user picks a firmware image or a mode file, then Run
@@ -34,7 +33,7 @@ class PortList;
 class UpdateTab {
 public:
     UpdateTab(Ui::TfrmMain& ui, QWidget& window, fwupdate::TFWUpdate& upload, adapter::TExchange& exchange,
-              const PortList& ports, const IdentityStrip& identity);
+              const PortList& ports);
 
     // Enables Run by its rule: a file chosen, and a found adapter unless the
     // upload goes without the update command; Stop while an upload runs.
@@ -72,7 +71,6 @@ private:
     fwupdate::TFWUpdate& upload_;
     adapter::TExchange& exchange_;
     const PortList& ports_;
-    const IdentityStrip& identity_;
     // The enabled state of the check boxes while a job locks them.
     std::optional<std::pair<bool, bool>> lockedCheckBoxes_;
     QObject handlerScope_; // the handlers are bound while it lives

@@ -11,7 +11,9 @@
 
 namespace cli {
 
+using adapter::AdapterModel;
 using adapter::IdentityField;
+using adapter::ModeRow;
 
 namespace {
 
@@ -42,32 +44,16 @@ QString text(const QByteArray& adapterBytes)
     return protocol::fromWindows1251(adapterBytes);
 }
 
-QString field(const AdapterReport& report, IdentityField which)
-{
-    const auto found = report.identity.find(which);
-    return found == report.identity.end() ? QString() : text(found->second);
-}
-
 } // namespace
 
-std::vector<const ModeRow*> AdapterReport::modesWithId(const QString& id) const
+std::vector<const ModeRow*> modesWithId(const AdapterModel& adapter, const QString& id)
 {
     std::vector<const ModeRow*> rows;
-    for (const ModeRow& row : modes) {
+    for (const ModeRow& row : adapter.modes()) {
         if (text(row.id) == id)
             rows.push_back(&row);
     }
     return rows;
-}
-
-bool AdapterReport::reportsSelfTest() const
-{
-    return !field(*this, IdentityField::Bootloader).isEmpty();
-}
-
-bool AdapterReport::found() const
-{
-    return !field(*this, IdentityField::Serial).isEmpty();
 }
 
 // What the adapter sent, for a terminal: its control bytes escaped.
@@ -76,7 +62,7 @@ QString shown(const QByteArray& adapterBytes)
     return visibleLine(text(adapterBytes));
 }
 
-QString identityText(const AdapterReport& report)
+QString identityText(const AdapterModel& adapter)
 {
     constexpr int kTitleWidth = 20;
     QString out;
@@ -84,22 +70,22 @@ QString identityText(const AdapterReport& report)
         out += (title + QLatin1Char(':')).leftJustified(kTitleWidth) + value + QLatin1Char('\n');
     };
     for (const FieldNames& names : kFields)
-        line(QString::fromLatin1(names.title), visibleLine(field(report, names.field)));
-    if (report.power)
-        line(QStringLiteral("External power"), *report.power ? QStringLiteral("on") : QStringLiteral("off"));
-    if (!report.voltage.isEmpty())
-        line(QStringLiteral("Supply voltage"), shown(report.voltage) + QStringLiteral(" V"));
+        line(QString::fromLatin1(names.title), visibleLine(text(adapter.field(names.field))));
+    if (adapter.power())
+        line(QStringLiteral("External power"), *adapter.power() ? QStringLiteral("on") : QStringLiteral("off"));
+    if (!adapter.voltage().isEmpty())
+        line(QStringLiteral("Supply voltage"), shown(adapter.voltage()) + QStringLiteral(" V"));
     return out;
 }
 
-QString modeListText(const AdapterReport& report)
+QString modeListText(const AdapterModel& adapter)
 {
     qsizetype idWidth = 2;
-    for (const ModeRow& row : report.modes)
+    for (const ModeRow& row : adapter.modes())
         idWidth = std::max(idWidth, shown(row.id).size());
     QString out = QStringLiteral("Modes (* active):\n    #   ") + QStringLiteral("ID").leftJustified(idWidth)
                   + QStringLiteral("  Description\n");
-    for (const ModeRow& row : report.modes) {
+    for (const ModeRow& row : adapter.modes()) {
         out += QStringLiteral("  %1 %2  %3  %4\n")
                    .arg(row.active ? QLatin1Char('*') : QLatin1Char(' '))
                    .arg(shown(row.number).leftJustified(2), shown(row.id).leftJustified(idWidth),
@@ -108,17 +94,17 @@ QString modeListText(const AdapterReport& report)
     return out;
 }
 
-QJsonObject reportJson(const AdapterReport& report)
+QJsonObject reportJson(const AdapterModel& adapter)
 {
     QJsonObject object;
-    for (const auto& [which, value] : report.identity)
+    for (const auto& [which, value] : adapter.identity())
         object.insert(QString::fromLatin1(namesOf(which).key), text(value));
-    if (report.power)
-        object.insert(QStringLiteral("externalPower"), *report.power);
-    if (!report.voltage.isEmpty())
-        object.insert(QStringLiteral("supplyVoltage"), text(report.voltage));
+    if (adapter.power())
+        object.insert(QStringLiteral("externalPower"), *adapter.power());
+    if (!adapter.voltage().isEmpty())
+        object.insert(QStringLiteral("supplyVoltage"), text(adapter.voltage()));
     QJsonArray modes;
-    for (const ModeRow& row : report.modes) {
+    for (const ModeRow& row : adapter.modes()) {
         modes.append(QJsonObject{{QStringLiteral("number"), text(row.number)},
                                  {QStringLiteral("id"), text(row.id)},
                                  {QStringLiteral("description"), text(row.description)},

@@ -58,47 +58,9 @@ void ConsoleView::exchangeEnded(adapter::FocusOnEnd, bool)
         onExchangeEnded_();
 }
 
-void ConsoleView::clearIdentity()
-{
-    report_.identity.clear();
-    report_.power.reset();
-    report_.voltage.clear();
-}
-
-void ConsoleView::showIdentity(adapter::IdentityField field, const QByteArray& value)
-{
-    report_.identity[field] = value;
-}
-
-void ConsoleView::showPower(bool on)
-{
-    report_.power = on;
-}
-
-void ConsoleView::showVoltage(const QByteArray& volts)
-{
-    report_.voltage = volts;
-}
-
 void ConsoleView::clearModes()
 {
-    report_.modes.clear();
     activeModeText_.clear();
-}
-
-void ConsoleView::addMode(const QByteArray& number, const QByteArray& id, const QByteArray& description)
-{
-    report_.modes.push_back({number, id, description, false});
-}
-
-bool ConsoleView::markActiveMode(const QByteArray& id, bool)
-{
-    bool matched = false;
-    for (ModeRow& row : report_.modes) {
-        row.active = row.id == id;
-        matched = matched || row.active;
-    }
-    return matched;
 }
 
 void ConsoleView::activeModeNamed(const QByteArray& text)

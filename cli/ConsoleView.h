@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AdapterReport.h"
 #include "Console.h"
 #include "UploadProgress.h"
 #include "adapter/ExchangeView.h"
@@ -10,10 +9,10 @@
 
 namespace cli {
 
-// The command line's front end of the exchange: it keeps what the adapter
-// reports for the session to print, streams the self-test's output and the
-// upload's course as they come, and writes every message the window would
-// show in a box to standard error, with the same text.
+// The command line's front end of the exchange: it streams the self-test's
+// output and the upload's course as they come, and writes every message the
+// window would show in a box to standard error, with the same text. What the
+// adapter is, the session reads from the exchange's model.
 class ConsoleView final : public adapter::ExchangeView {
 public:
     explicit ConsoleView(Console& console);
@@ -23,20 +22,19 @@ public:
     // The page size the bootloader named, for the upload's rate.
     void setPageSize(std::function<std::int32_t()> pageSize) { pageSize_ = std::move(pageSize); }
 
-    const AdapterReport& report() const { return report_; }
     const QByteArray& activeModeText() const { return activeModeText_; }
     // A message box's title and text, as the window would show them.
     void showBox(const QString& title, const QString& text);
 
     void exchangeBegun() override {}
     void exchangeEnded(adapter::FocusOnEnd focus, bool replyLogged) override;
-    void clearIdentity() override;
-    void showIdentity(adapter::IdentityField field, const QByteArray& value) override;
-    void showPower(bool on) override;
-    void showVoltage(const QByteArray& volts) override;
+    void clearIdentity() override {}
+    void showIdentity(adapter::IdentityField, const QByteArray&) override {}
+    void showPower(bool) override {}
+    void showVoltage(const QByteArray&) override {}
     void clearModes() override;
-    void addMode(const QByteArray& number, const QByteArray& id, const QByteArray& description) override;
-    bool markActiveMode(const QByteArray& id, bool focusRow) override;
+    void addMode(const QByteArray&, const QByteArray&, const QByteArray&) override {}
+    void markActiveMode(const QByteArray&, bool) override {}
     void activeModeNamed(const QByteArray& text) override;
     void clearReplyLog() override {}
     void appendReplyLog(const QString&) override {}
@@ -57,7 +55,6 @@ private:
     void emitStatus(const QString& status);
 
     Console& console_;
-    AdapterReport report_;
     QByteArray activeModeText_;
     std::function<void()> onExchangeEnded_;
     std::function<std::int32_t()> pageSize_;

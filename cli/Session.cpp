@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "AdapterReport.h"
 #include "VisibleText.h"
 
 #include "adapter/ModeFile.h"
@@ -135,7 +136,7 @@ ExitCode Session::unable(const QString& why)
 
 ExitCode Session::requireFoundAdapter()
 {
-    if (view_.report().found())
+    if (exchange_.adapter().found())
         return ExitCode::Done;
     return unable(QStringLiteral("the adapter answered without its serial number, so it cannot be updated or "
                                  "repaired: it may be another device"));
@@ -144,12 +145,12 @@ ExitCode Session::requireFoundAdapter()
 void Session::printReport()
 {
     if (console_.json()) {
-        QJsonObject event = reportJson(view_.report());
+        QJsonObject event = reportJson(exchange_.adapter());
         event.insert(QStringLiteral("event"), QStringLiteral("adapter"));
         console_.emitEvent(event);
         return;
     }
-    console_.print(identityText(view_.report()) + modeListText(view_.report()));
+    console_.print(identityText(exchange_.adapter()) + modeListText(exchange_.adapter()));
 }
 
 ExitCode Session::listPorts()
@@ -194,7 +195,7 @@ ExitCode Session::select()
 {
     if (const ExitCode searched = search(); searched != ExitCode::Done)
         return searched;
-    const std::vector<const ModeRow*> rows = view_.report().modesWithId(invocation_.modeId);
+    const std::vector<const adapter::ModeRow*> rows = modesWithId(exchange_.adapter(), invocation_.modeId);
     if (rows.empty())
         return unable(QStringLiteral("the adapter has no mode with the ID \"%1\"").arg(invocation_.modeId));
     const QByteArray id = rows.back()->id; // as the adapter spells it
@@ -203,7 +204,7 @@ ExitCode Session::select()
         if (selected != ExchangeOutcome::Done)
             return exitCodeOf(selected);
     }
-    const std::vector<const ModeRow*> now = view_.report().modesWithId(invocation_.modeId);
+    const std::vector<const adapter::ModeRow*> now = modesWithId(exchange_.adapter(), invocation_.modeId);
     if (now.empty() || !now.back()->active)
         return unable(QStringLiteral("the adapter did not make the mode \"%1\" active").arg(invocation_.modeId));
     if (console_.json())
@@ -218,7 +219,7 @@ ExitCode Session::power()
 {
     if (const ExitCode searched = search(); searched != ExitCode::Done)
         return searched;
-    if (!view_.report().power)
+    if (!exchange_.adapter().powerSwitchable())
         return unable(QStringLiteral("the adapter does not report an external power switch"));
     const bool on = invocation_.powerOn;
     const ExchangeOutcome switched = runExchange([&] { return exchange_.startPowerSwitch(port_, on); });
@@ -226,9 +227,9 @@ ExitCode Session::power()
         return exitCodeOf(switched);
     if (console_.json())
         printReport();
-    else if (view_.report().power)
-        console_.print(QStringLiteral("External power: %1\n").arg(*view_.report().power ? "on" : "off"));
-    if (view_.report().power != on)
+    else if (const std::optional<bool> now = exchange_.adapter().power())
+        console_.print(QStringLiteral("External power: %1\n").arg(*now ? "on" : "off"));
+    if (exchange_.adapter().power() != on)
         return unable(QStringLiteral("the adapter kept its external power %1").arg(on ? "off" : "on"));
     return ExitCode::Done;
 }
@@ -237,7 +238,7 @@ ExitCode Session::selfTest()
 {
     if (const ExitCode searched = search(); searched != ExitCode::Done)
         return searched;
-    if (!view_.report().reportsSelfTest())
+    if (!exchange_.adapter().offersSelfTest())
         return unable(QStringLiteral("the adapter reports no bootloader version, and so has no self-test"));
     return exitCodeOf(runExchange([this] { return exchange_.startSelfTest(port_); }));
 }

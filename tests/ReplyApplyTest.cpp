@@ -14,7 +14,8 @@ class ReplyApply : public ::testing::Test {
 protected:
     QObject owner;
     RecordedExchangeView view{owner};
-    adapter::TReplyParser parser{view};
+    adapter::AdapterModel model;
+    adapter::TReplyParser parser{model, view};
 };
 
 } // namespace
@@ -57,4 +58,34 @@ TEST_F(ReplyApply, AnEmptiedListNumbersItsRowsFromZeroAgain)
     parser.ApplyReplyLog({"B7 - Valet"}, FocusOnEnd::None);
     ASSERT_EQ(view.modes.size(), 1u);
     EXPECT_EQ(view.modes[0].number, "00");
+}
+
+// Each front end reads what the adapter is and can do from the one model.
+TEST_F(ReplyApply, TheModelHoldsWhatTheRepliesSaidAndWhatFollowsFromIt)
+{
+    EXPECT_FALSE(model.found());
+    EXPECT_FALSE(model.offersSelfTest());
+    EXPECT_FALSE(model.powerSwitchable());
+
+    parser.ApplyReplyLog({"SN:20417", "PW:On", "UP: 55", "00 - Stock", "A1 - Economy", "Selected Mode: A1 - Economy"},
+                         FocusOnEnd::None);
+    EXPECT_TRUE(model.found());
+    EXPECT_FALSE(model.offersSelfTest()); // no bootloader version
+    EXPECT_TRUE(model.powerSwitchable());
+    EXPECT_EQ(model.power(), true);
+    EXPECT_EQ(model.voltage(), QByteArray("11.9"));
+    ASSERT_EQ(model.modes().size(), 2u);
+    EXPECT_FALSE(model.modes()[0].active);
+    EXPECT_TRUE(model.modes()[1].active);
+    EXPECT_EQ(model.modes()[1].number, "01");
+
+    // A "BW:" line offers the self-test whatever version it names, as it shows the Test tab.
+    parser.ApplyReplyLog({"BW:"}, FocusOnEnd::None);
+    EXPECT_TRUE(model.offersSelfTest());
+
+    model.clearIdentity();
+    EXPECT_FALSE(model.found());
+    EXPECT_FALSE(model.offersSelfTest());
+    EXPECT_FALSE(model.powerSwitchable());
+    EXPECT_EQ(model.modes().size(), 2u); // the list goes with the next one the adapter sends
 }

@@ -98,6 +98,9 @@ TEST_F(UpdateTab, AtStartUploadIsChosenButItsBoxesWaitForAClickOnAChoice)
 TEST_F(UpdateTab, RunNeedsAFileAndAFoundAdapterUnlessTheUploadSkipsTheSearch)
 {
     searchAdapter();
+    // An adapter is found when its search gave a serial number.
+    sim::AdapterProfile withoutSerial = sim::standardProfile();
+    withoutSerial.identityLines.removeFirst();
     struct Case {
         bool repair, notSearch, adapterFound, fileChosen, enabled;
     };
@@ -106,7 +109,9 @@ TEST_F(UpdateTab, RunNeedsAFileAndAFoundAdapterUnlessTheUploadSkipsTheSearch)
                           Case{false, true, false, false, false}, Case{true, true, false, true, false},
                           Case{true, false, true, true, true}}) {
         SCOPED_TRACE(testing::Message() << c.repair << c.notSearch << c.adapterFound << c.fileChosen);
-        ui().edSerial->setText(c.adapterFound ? "20417" : "");
+        simd2xx::attachAdapter(kAdapterSerial, c.adapterFound ? sim::standardProfile() : withoutSerial);
+        search();
+        ASSERT_EQ(ui().edSerial->text().isEmpty(), !c.adapterFound);
         (c.repair ? ui().rbAddMode : ui().rbUploadFW)->setChecked(true);
         ui().ckbNotSearch->setChecked(c.notSearch);
         // The last change of the file's text applies the rule.

@@ -57,17 +57,13 @@ public:
     {
         modes.push_back({number, id, description, false});
     }
-    bool markActiveMode(const QByteArray& id, bool) override
+    void markActiveMode(const QByteArray& id, bool) override
     {
-        bool marked = false;
         for (std::size_t row = 0; row < modes.size(); ++row) {
             modes[row].active = modes[row].id == id;
-            if (modes[row].active) {
-                marked = true;
+            if (modes[row].active)
                 chosenRow = row;
-            }
         }
-        return marked;
     }
     void activeModeNamed(const QByteArray& text) override { activeModeTexts.push_back(text); }
 
