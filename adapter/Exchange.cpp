@@ -31,8 +31,11 @@ bool TExchange::StartExchange(const PortChoice& port, State first, FocusOnEnd fo
     FocusControl = focus;
     device_.setPortName(port.name);
     running_ = true;
+    // The device's failures reach this exchange's view while it holds the port.
+    lentListener_ = device_.setErrorListener(
+        [this](const serdev::DeviceError& error) { view_.showDeviceError(error); });
     if (!device_.Open()) {
-        finish(ExchangeOutcome::PortFailed); // the device has said why
+        finish(ExchangeOutcome::PortFailed); // the view has been told why
         return false;
     }
     device_.SetRts(false);
@@ -300,6 +303,7 @@ void TExchange::FinishExchange()
     device_.SetDtr(true);
     device_.EndConfig();
     device_.Close();
+    device_.setErrorListener(std::move(lentListener_));
 
     RxText.clear();
     const FocusOnEnd focus = std::exchange(FocusControl, FocusOnEnd::None);

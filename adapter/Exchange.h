@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -93,7 +94,7 @@ public:
     TExchange& operator=(const TExchange&) = delete;
 
     // Each operation starts its exchange on `port` unless one runs; true when
-    // it runs (a port that does not open has said why, and ends it at once).
+    // it runs (a port that does not open ends it at once, its failure shown by the view).
     //
     // Finds the adapter, trying each line setting with each command prefix,
     // then asks for its status.
@@ -208,6 +209,8 @@ private:
 
     serdev::TSerDev& device_;
     fwupdate::TFWUpdate& upload_;
+    // Whoever was told of the device's failures before this exchange took the port.
+    std::function<void(const serdev::DeviceError&)> lentListener_;
     ExchangeView& view_;
     const ExchangeIdentity identity_;
     ReplyLog log_;

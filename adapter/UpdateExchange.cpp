@@ -48,7 +48,7 @@ bool TExchange::handOverToUpload()
         logReply(ReplyBlock);
     PollReceive = false;
     if (!upload_.StartLoaded(device_, waitForPrompt_)) {
-        finish(ExchangeOutcome::PortFailed); // the device has said why
+        finish(ExchangeOutcome::PortFailed); // the view has been told why
         return false;
     }
     view_.uploadBegun();

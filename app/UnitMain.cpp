@@ -48,7 +48,12 @@ TfrmMain::TfrmMain(Environment environment)
     setFixedSize(size());
     centreOnScreen();
 
-    Device = std::make_unique<serdev::TSerDev>(this, environment_.comPorts);
+    // A pass over the COM ports that failed shows its box on this thread;
+    // the enumeration thread waits for it.
+    Device = std::make_unique<serdev::TSerDev>(this, environment_.comPorts, [](std::stop_token stop) {
+        platform::showMessageBox(nullptr, QStringLiteral("Error..."), QStringLiteral("Error reading COM-List"),
+                                 platform::kBoxIconInformation, stop);
+    });
     ilIcons = {QIcon(QStringLiteral(":/images/marker.png"))};
     Modes = std::make_unique<ModeList>(*ui->lvModes, ilIcons);
     Sorting = std::make_unique<ModeSorting>(*ui, *Modes);
@@ -376,6 +381,11 @@ void TfrmMain::setUploadProgress(std::int32_t page)
 void TfrmMain::showUploadProgressText(const QString& format)
 {
     Update->showUploadProgressText(format);
+}
+
+void TfrmMain::showDeviceError(const serdev::DeviceError& error)
+{
+    platform::showMessageBox(this, error.caption, error.text, platform::kBoxOk | platform::kBoxIconInformation);
 }
 
 void TfrmMain::showMessage(const QString& title, const QString& text, unsigned flags)

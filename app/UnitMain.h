@@ -114,6 +114,7 @@ private:
     void setUploadProgress(std::int32_t page) override;
     void showUploadProgressText(const QString& format) override;
     void showMessage(const QString& title, const QString& text, unsigned flags) override;
+    void showDeviceError(const serdev::DeviceError& error) override;
 
     // The control an exchange puts the user back on.
     QWidget* focusControl(adapter::FocusOnEnd focus) const;

@@ -92,6 +92,10 @@ public:
     {
         platform::showMessageBox(nullptr, title, text, flags);
     }
+    void showDeviceError(const serdev::DeviceError& error) override
+    {
+        platform::showMessageBox(nullptr, error.caption, error.text, platform::kBoxIconInformation);
+    }
 
     QString text;
 };

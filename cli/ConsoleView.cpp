@@ -35,6 +35,51 @@ ConsoleView::ConsoleView(Console& console)
 {
 }
 
+QString deviceErrorLine(const serdev::DeviceError& error)
+{
+    QString what;
+    switch (error.operation) {
+    case serdev::DeviceOperation::Open:
+        what = QStringLiteral("cannot open");
+        break;
+    case serdev::DeviceOperation::Write:
+        what = QStringLiteral("cannot write");
+        break;
+    case serdev::DeviceOperation::Read:
+        what = QStringLiteral("cannot read");
+        break;
+    }
+    if (error.portLost)
+        what = QStringLiteral("the port is gone");
+    QString why = error.reason;
+    why.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (error.portKind == serdev::kKindUsb && error.code != 0)
+        why += QStringLiteral(" (D2XX status %1)").arg(static_cast<int>(error.code));
+    if (error.holder)
+        why += QStringLiteral(" (held by %1, process %2)")
+                   .arg(QString::fromLocal8Bit(error.holder->program))
+                   .arg(error.holder->pid);
+    return QStringLiteral("velmora: %1: %2: %3")
+        .arg(visibleLine(QString::fromLocal8Bit(error.port)), what, visibleLine(why));
+}
+
+void ConsoleView::showDeviceError(const serdev::DeviceError& error)
+{
+    console_.printError(deviceErrorLine(error));
+    if (!console_.json())
+        return;
+    QJsonObject failure = event("deviceError");
+    failure.insert(QStringLiteral("port"), QString::fromLocal8Bit(error.port));
+    failure.insert(QStringLiteral("code"), static_cast<double>(error.code));
+    failure.insert(QStringLiteral("reason"), error.reason);
+    failure.insert(QStringLiteral("portLost"), error.portLost);
+    if (error.holder)
+        failure.insert(QStringLiteral("heldBy"),
+                       QJsonObject{{QStringLiteral("program"), QString::fromLocal8Bit(error.holder->program)},
+                                   {QStringLiteral("pid"), static_cast<double>(error.holder->pid)}});
+    console_.emitEvent(failure);
+}
+
 void ConsoleView::showBox(const QString& title, const QString& text)
 {
     console_.printError(boxLine(title, text));

@@ -50,6 +50,7 @@ public:
     void setUploadProgress(std::int32_t page) override;
     void showUploadProgressText(const QString& format) override;
     void showMessage(const QString& title, const QString& text, unsigned flags) override;
+    void showDeviceError(const serdev::DeviceError& error) override;
 
 private:
     void emitStatus(const QString& status);
@@ -68,5 +69,11 @@ private:
 // A box as a line of standard error: its text, after its title when the
 // title says more than that this is an error, which every such line is.
 QString boxLine(const QString& title, const QString& text);
+
+// A failure of the serial device in velmora's own words, on one line: the
+// port, what failed and why, and who held the port when that was why
+// ("velmora: /dev/ttyUSB0: cannot open: Device or resource busy (held by
+// minicom, process 4242)").
+QString deviceErrorLine(const serdev::DeviceError& error);
 
 } // namespace cli

@@ -41,7 +41,14 @@ Session::Session(Invocation invocation, Console& console, const adapter::Program
     : invocation_(std::move(invocation))
     , console_(console)
     , view_(console)
-    , device_(nullptr)
+    // A failed pass over the COM ports is written as the window's box is
+    // shown, on the main thread; the enumeration thread waits for it.
+    , device_(nullptr, serdev::watchedSystemSerialPorts(),
+              [](std::stop_token stop) {
+                  platform::showMessageBox(nullptr, QStringLiteral("Error..."),
+                                           QStringLiteral("Error reading COM-List"), platform::kBoxIconInformation,
+                                           stop);
+              })
     , upload_(view_)
     , exchange_(device_, upload_, view_, identity.exchangeIdentity())
 {

@@ -56,10 +56,15 @@ bool TFWUpdate::StartLoaded(serdev::TSerDev& device, bool waitForPrompt)
     if (!std::exchange(imageLoaded_, false))
         return false;
     Device = &device;
+    // The device's failures go to this upload's view while it holds the port.
+    lentListener_ = Device->setErrorListener(
+        [this](const serdev::DeviceError& error) { view_.showDeviceError(error); });
     Device->Open();
     Device->Configure(kBootloaderLineSettings);
-    if (!Device->isOpen())
-        return false; // the device has said why
+    if (!Device->isOpen()) {
+        Device->setErrorListener(std::move(lentListener_));
+        return false; // the view has been told why
+    }
 
     WaitForPrompt = waitForPrompt;
     Busy = true;
@@ -249,6 +254,7 @@ void TFWUpdate::Stop()
     Device->SetDtr(true);
     Device->EndConfig();
     Device->Close();
+    Device->setErrorListener(std::move(lentListener_));
     if (ticking_)
         retiredTimer_ = std::move(Timer);
     else

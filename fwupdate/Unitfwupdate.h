@@ -1,16 +1,13 @@
 #pragma once
 
 #include "platform/Timer.h"
+#include "serdev/SerDev.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
-
-namespace serdev {
-class TSerDev;
-}
 
 namespace fwupdate {
 
@@ -144,6 +141,8 @@ private:
     QByteArray PageData;
     std::unique_ptr<platform::Timer> Timer;
     serdev::TSerDev* Device = nullptr;
+    // Whoever was told of the device's failures before the upload took the port.
+    serdev::TSerDev::ErrorListener lentListener_;
     UploadState State = UploadState::Idle;
     std::int32_t PageSize = 0;
     std::int32_t PageCount = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serdev/DeviceError.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -25,6 +27,9 @@ public:
     virtual void showUploadProgressText(const QString& format) = 0;
     // A message the user must acknowledge: the file that cannot be uploaded.
     virtual void showMessage(const QString& title, const QString& text, unsigned flags) = 0;
+    // A failure of the serial device: the port did not open, a write or a
+    // read failed, or the port vanished.
+    virtual void showDeviceError(const serdev::DeviceError& error) = 0;
 
 protected:
     ~UploadView() = default;

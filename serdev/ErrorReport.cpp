@@ -2,10 +2,10 @@
 
 #include "ComPort.h"
 #include "D2xxApi.h"
-#include "platform/MessageBox.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace serdev {
 
@@ -57,26 +57,73 @@ QString deviceErrorText(std::int32_t kind, Dword code)
     return text;
 }
 
-void TSerDev::ReportError(const QByteArray& caption, const QByteArray& text)
+namespace {
+
+QString captionOf(DeviceOperation operation, const QByteArray& port)
 {
-    const QString title = QString::fromLocal8Bit(caption);
+    switch (operation) {
+    case DeviceOperation::Open:
+        return QStringLiteral("Open Port(%1) Error...").arg(QString::fromLocal8Bit(port));
+    case DeviceOperation::Write:
+        return QStringLiteral("Write Port(%1) Error...").arg(QString::fromLocal8Bit(port));
+    case DeviceOperation::Read:
+        break;
+    }
+    return QStringLiteral("Read Port(%1) Error...").arg(QString::fromLocal8Bit(port));
+}
+
+} // namespace
+
+TSerDev::ErrorListener TSerDev::setErrorListener(ErrorListener listener)
+{
+    return std::exchange(errorListener_, std::move(listener));
+}
+
+void TSerDev::ReportError(DeviceOperation operation, const QByteArray& text)
+{
     if (!text.isEmpty()) {
-        platform::showMessageBox(Owner, title, QString::fromLocal8Bit(text),
-                                 platform::kBoxOk | platform::kBoxIconInformation);
+        DeviceError error = failure(operation);
+        error.reason = QString::fromLocal8Bit(text);
+        error.text = error.reason;
+        tell(std::move(error));
         return;
     }
     // The column of the port kind in use keeps the code of its own failed call.
     const int column = Kind == kKindUsb ? kKindUsb : kKindCom;
-    reportCode(caption, CommApi[column].get<CommOp::GetLastError>()(Handle));
+    reportCode(operation, CommApi[column].get<CommOp::GetLastError>()(Handle));
 }
 
-void TSerDev::reportCode(const QByteArray& caption, Dword code)
+void TSerDev::reportCode(DeviceOperation operation, Dword code, bool portLost)
 {
     LastError = code;
     if (!ShowErrors || LastError == 0)
         return;
-    platform::showMessageBox(Owner, QString::fromLocal8Bit(caption), deviceErrorText(Kind, LastError),
-                             platform::kBoxOk | platform::kBoxIconInformation);
+    DeviceError error = failure(operation);
+    error.code = code;
+    error.reason = Kind == kKindUsb ? QString::fromLatin1(ftStatusText(code))
+                                    : platform::systemErrorText(static_cast<int>(code));
+    if (Kind != kKindUsb && code == EBUSY)
+        error.holder = comPortHolderOfLastRefusal();
+    error.portLost = portLost;
+    error.text = deviceErrorText(Kind, code);
+    tell(std::move(error));
+}
+
+DeviceError TSerDev::failure(DeviceOperation operation) const
+{
+    DeviceError error;
+    error.operation = operation;
+    error.port = PortName;
+    error.portKind = Kind;
+    error.caption = captionOf(operation, PortName);
+    return error;
+}
+
+void TSerDev::tell(DeviceError error)
+{
+    lastFailure_ = error;
+    if (errorListener_)
+        errorListener_(*lastFailure_);
 }
 
 } // namespace serdev

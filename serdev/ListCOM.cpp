@@ -1,15 +1,15 @@
 #include "ListCOM.h"
 
 #include "ListUSB.h"
-#include "platform/MessageBox.h"
 
 #include <functional>
 
 namespace serdev {
 
-TListCOM::TListCOM(SerialPortSource source)
+TListCOM::TListCOM(SerialPortSource source, FailedPassListener failedPass)
     : clock_(platform::clock())
     , source_(std::move(source))
+    , failedPass_(std::move(failedPass))
     , thread_("ListCOM", std::bind_front(&TListCOM::Execute, this), clock_)
 {
 }
@@ -25,11 +25,10 @@ void TListCOM::Execute(std::stop_token stop)
             break;
         const bool enumerated = Pass(stop);
         handOff_.endReplace();
-        // The box comes after the lists are released, so that a refresh of
-        // the window waiting for them is never stuck behind an open box.
-        if (!enumerated)
-            platform::showMessageBox(nullptr, "Error...", "Error reading COM-List", platform::kBoxIconInformation,
-                                     stop);
+        // Told after the lists are released, so that a refresh of the
+        // window waiting for them is never stuck behind the failure's box.
+        if (!enumerated && failedPass_)
+            failedPass_(stop);
         clock_.sleepFor(kCyclePeriodMs, stop);
     }
 }

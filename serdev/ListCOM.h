@@ -22,7 +22,12 @@ public:
     static constexpr int kCyclePeriodMs = 1131;
     static constexpr int kSettleAfterRebuildMs = 673;
 
-    explicit TListCOM(SerialPortSource source);
+    // Who is told, on this thread, that a pass could not enumerate the
+    // ports; the cycle goes on once the call returns, or once `stop` is
+    // requested. Whoever shows it does so on its own thread.
+    using FailedPassListener = std::function<void(std::stop_token stop)>;
+
+    TListCOM(SerialPortSource source, FailedPassListener failedPass);
     ~TListCOM();
     TListCOM(const TListCOM&) = delete;
     TListCOM& operator=(const TListCOM&) = delete;
@@ -41,6 +46,7 @@ private:
     SerialPortSource source_;
     std::optional<std::vector<SerialPort>> lastEnumeration_;
     ListHandOff handOff_;
+    const FailedPassListener failedPass_;
     platform::BackgroundThread thread_; // last: runs once everything above exists
 };
 

@@ -13,19 +13,6 @@ namespace serdev {
 
 namespace {
 
-QByteArray openCaption(const QByteArray& portName)
-{
-    return "Open Port(" + portName + ") Error...";
-}
-QByteArray writeCaption(const QByteArray& portName)
-{
-    return "Write Port(" + portName + ") Error...";
-}
-QByteArray readCaption(const QByteArray& portName)
-{
-    return "Read Port(" + portName + ") Error...";
-}
-
 std::uint8_t parityOfLetter(char letter)
 {
     switch (letter) {
@@ -44,14 +31,14 @@ std::uint8_t parityOfLetter(char letter)
 
 } // namespace
 
-TSerDev::TSerDev(QObject* owner, SerialPortSource comPorts)
+TSerDev::TSerDev(QObject* owner, SerialPortSource comPorts, TListCOM::FailedPassListener failedPass)
     : Owner(owner)
     , clock_(platform::clock())
 {
     Dcb.DCBlength = sizeof(DCB);
     CommApi[kKindCom] = comPortColumn();
     portLatency_[kKindCom] = comPortLatency();
-    ComList = std::make_unique<TListCOM>(std::move(comPorts));
+    ComList = std::make_unique<TListCOM>(std::move(comPorts), std::move(failedPass));
     UsbList = std::make_unique<TListUSB>();
     ComList->SetUsb(UsbList.get());
 }
@@ -80,7 +67,7 @@ bool TSerDev::Open()
         if (!D2xxLibrary)
             BindD2xx();
         if (!D2xxLibrary) {
-            ReportError(openCaption(PortName), "Reinstall drivers, please.");
+            ReportError(DeviceOperation::Open, "Reinstall drivers, please.");
             IsOpen = false;
             return false;
         }
@@ -90,7 +77,7 @@ bool TSerDev::Open()
     } else {
         Kind = kKindUnknown;
         IsOpen = false;
-        ReportError(openCaption(PortName), "Error: Can not to open unknown device.");
+        ReportError(DeviceOperation::Open, "Error: Can not to open unknown device.");
         return false;
     }
 
@@ -102,7 +89,7 @@ bool TSerDev::Open()
     IsOpen = Handle != invalidHandle();
     lost_ = false;
     if (!IsOpen) {
-        ReportError(openCaption(PortName), {});
+        ReportError(DeviceOperation::Open, {});
         return false;
     }
 
@@ -208,7 +195,7 @@ bool TSerDev::Write(const QByteArray& bytes)
         Dword written = 0;
         if (op<CommOp::WriteFile>()(Handle, rest.constData(), static_cast<Dword>(rest.size()), &written, nullptr)
             == 0) {
-            if (noteLostPort(writeCaption(PortName)))
+            if (noteLostPort(DeviceOperation::Write))
                 return false;
             failed = true;
             break;
@@ -221,9 +208,9 @@ bool TSerDev::Write(const QByteArray& bytes)
         rest.remove(0, written);
     }
     if (failed)
-        ReportError(writeCaption(PortName), {});
+        ReportError(DeviceOperation::Write, {});
     else if (!rest.isEmpty())
-        ReportError(writeCaption(PortName), "The port took none of the data, so the write was given up.\n"
+        ReportError(DeviceOperation::Write, "The port took none of the data, so the write was given up.\n"
                                             "Check the cable and that the adapter is powered.");
     return rest.isEmpty();
 }
@@ -239,7 +226,7 @@ void TSerDev::RefreshStatus()
     PollTimer->setInterval(0);
     Dword errors = 0;
     COMSTAT status;
-    if (op<CommOp::ClearCommError>()(Handle, &errors, &status) == 0 && noteLostPort(readCaption(PortName))) {
+    if (op<CommOp::ClearCommError>()(Handle, &errors, &status) == 0 && noteLostPort(DeviceOperation::Read)) {
         InAvail = static_cast<Dword>(RxBuffer.size());
         OutPending = 0;
         DriverInQueue = 0;
@@ -259,20 +246,20 @@ bool TSerDev::ReadChunk(QByteArray& bytes, Dword n)
     const bool ok = op<CommOp::ReadFile>()(Handle, bytes.data(), n, &read, nullptr) != 0;
     bytes.resize(static_cast<qsizetype>(std::min(read, n)));
     if (!ok)
-        noteLostPort(readCaption(PortName));
+        noteLostPort(DeviceOperation::Read);
     return ok;
 }
 
-bool TSerDev::noteLostPort(const QByteArray& caption)
+bool TSerDev::noteLostPort(DeviceOperation operation)
 {
     const Dword code = CommApi[Kind == kKindUsb ? kKindUsb : kKindCom].get<CommOp::GetLastError>()(Handle);
     if (!isLostPortError(Kind, code))
         return false;
-    // Closed before the box is shown: the box's own event loop may run the
-    // ticks of whoever uses the port, and they must find it closed.
+    // Closed before its user is told: a box shown for it runs the event loop,
+    // and the ticks of whoever uses the port must find it closed.
     lost_ = true;
     Close();
-    reportCode(caption, code);
+    reportCode(operation, code, true);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommApi.h"
+#include "DeviceError.h"
 #include "ListCOM.h"
 #include "ListUSB.h"
 #include "PortLatency.h"
@@ -49,8 +50,11 @@ public:
     // A write that the port keeps taking no bytes of is given up after this many tries.
     static constexpr int kMaxWritesWithoutProgress = 100;
 
-    // `owner` is the window the device's boxes belong to, if any.
-    explicit TSerDev(QObject* owner, SerialPortSource comPorts = watchedSystemSerialPorts());
+    // `owner` is the object the device's timers and watches belong with, if
+    // any; `failedPass` is told, on the enumeration thread, that a pass over
+    // the COM ports failed.
+    explicit TSerDev(QObject* owner, SerialPortSource comPorts = watchedSystemSerialPorts(),
+                     TListCOM::FailedPassListener failedPass = {});
     virtual ~TSerDev();
     TSerDev(const TSerDev&) = delete;
     TSerDev& operator=(const TSerDev&) = delete;
@@ -94,11 +98,19 @@ public:
     // The thread that enumerates FTDI devices.
     TListUSB& usbList() { return *UsbList; }
 
-    // Shows `text` under `caption`; with no text, the error code of the
-    // failed call of the port kind in use and its text.
-    void ReportError(const QByteArray& caption, const QByteArray& text);
-    // Whether failures that carry only an error code are shown; given texts always are.
+    // Who is told of the device's failures, as values: whoever uses the
+    // device shows them. The listener it replaces is returned, for a user
+    // that borrows the device to give it back.
+    using ErrorListener = std::function<void(const DeviceError&)>;
+    ErrorListener setErrorListener(ErrorListener listener);
+    // Reports a failure of `operation` on the port: in the device's own
+    // words `text`, or, with no text, by the error code of the failed call
+    // of the port kind in use.
+    void ReportError(DeviceOperation operation, const QByteArray& text);
+    // Whether failures that carry only an error code are told; given texts always are.
     void setShowErrors(bool show) { ShowErrors = show; }
+    // The last failure told, as a value.
+    const std::optional<DeviceError>& lastFailure() const { return lastFailure_; }
     // The code of the last failure reported by its code.
     Dword lastError() const { return LastError; }
     // The kind of the port last opened: kKindCom, kKindUsb or kKindUnknown.
@@ -134,10 +146,13 @@ private:
     void RefreshStatus();
     bool ReadChunk(QByteArray& bytes, Dword n);
     void BindD2xx();
-    // After a failed call: when the error says the port is gone, closes it,
-    // reports that once under `caption` and returns true.
-    bool noteLostPort(const QByteArray& caption);
-    void reportCode(const QByteArray& caption, Dword code);
+    // After a failed call of `operation`: when the error says the port is
+    // gone, closes it, tells of that once and returns true.
+    bool noteLostPort(DeviceOperation operation);
+    void reportCode(DeviceOperation operation, Dword code, bool portLost = false);
+    // A failure of `operation` on the port as it is now, its caption filled.
+    DeviceError failure(DeviceOperation operation) const;
+    void tell(DeviceError error);
     void lowerLatency();
     void giveBackLatency();
     // Whether the open port reads back the rate, parity and data bits last applied.
@@ -179,6 +194,8 @@ private:
     std::optional<std::uint32_t> latencyFound_;
 
     std::function<void()> onArrival_;
+    ErrorListener errorListener_;
+    std::optional<DeviceError> lastFailure_;
     std::unique_ptr<QSocketNotifier> arrivalNotifier_;
     int fruitlessWakes_ = 0;
 };

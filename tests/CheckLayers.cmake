@@ -1,8 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 
-# Fails when a file includes from a folder above its own, or when a file of
+# Fails when a file includes from a folder above its own, when a file of
 # the layers below the window includes a widgets header or the generated
-# window header. Run as: cmake -DSOURCE_DIR=... -DWIDGETS_HEADERS=... -DGUI_HEADERS=... -P CheckLayers.cmake
+# window header, or when a layer below the front ends shows a box itself:
+# it hands what went wrong to its user, and the front end shows it. Run as: cmake -DSOURCE_DIR=... -DWIDGETS_HEADERS=... -DGUI_HEADERS=... -P CheckLayers.cmake
 
 # Each folder, and the project folders it may include from besides itself.
 set(may_include_protocol "")
@@ -46,7 +47,18 @@ foreach(layer IN LISTS layers)
   endforeach()
 endforeach()
 
+# The layers below the front ends (platform/ is where boxes are shown, for them).
+foreach(layer IN ITEMS protocol serdev fwupdate adapter)
+  file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${SOURCE_DIR}/${file} boxes REGEX "showMessageBox[ \t]*\\(")
+    if(boxes)
+      list(APPEND problems "${file}: shows a message box below the front ends")
+    endif()
+  endforeach()
+endforeach()
+
 if(problems)
   list(JOIN problems "\n  " listed)
-  message(FATAL_ERROR "Includes that point up the layers, or that bring widgets below the window:\n  ${listed}")
+  message(FATAL_ERROR "Includes that point up the layers, widgets below the window, or boxes below the front ends:\n  ${listed}")
 endif()

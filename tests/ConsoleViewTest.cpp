@@ -128,3 +128,52 @@ TEST(ConsoleView, ABoxIsOneLineOfStandardErrorWithItsTitleWhenTheTitleSaysMore)
                            QStringLiteral("Permission denied\nYou may not use this port")),
               "velmora: Open Port(/dev/ttyUSB0) Error...: Permission denied\nYou may not use this port");
 }
+
+namespace {
+
+serdev::DeviceError deviceFailure(serdev::DeviceOperation operation, const char* port, std::int32_t kind,
+                                  serdev::Dword code, const char* reason)
+{
+    serdev::DeviceError error;
+    error.operation = operation;
+    error.port = port;
+    error.portKind = kind;
+    error.code = code;
+    error.reason = QString::fromUtf8(reason);
+    return error;
+}
+
+} // namespace
+
+// velmora says what the window's device boxes say in its own words, on one line.
+TEST(ConsoleView, ADeviceFailureIsOneLineNamingThePortWhatFailedAndWhy)
+{
+    using serdev::DeviceOperation;
+    serdev::DeviceError busy = deviceFailure(DeviceOperation::Open, "/dev/ttyUSB0", serdev::kKindCom, 16,
+                                             "Device or resource busy");
+    busy.holder = serdev::PortHolder{4242, "minicom"};
+    serdev::DeviceError gone = deviceFailure(DeviceOperation::Read, "/dev/ttyUSB0", serdev::kKindCom, 5,
+                                             "Input/output error");
+    gone.portLost = true;
+    const struct {
+        const char* what;
+        serdev::DeviceError error;
+        const char* line;
+    } cases[] = {
+        {"held by another program", busy,
+         "velmora: /dev/ttyUSB0: cannot open: Device or resource busy (held by minicom, process 4242)"},
+        {"an FTDI device",
+         deviceFailure(DeviceOperation::Open, "USB:VM4A7C21", serdev::kKindUsb, 2, "Device is not found"),
+         "velmora: USB:VM4A7C21: cannot open: Device is not found (D2XX status 2)"},
+        {"the device's own words",
+         deviceFailure(DeviceOperation::Write, "/dev/ttyS0", serdev::kKindCom, 0,
+                       "The port took none of the data, so the write was given up.\nCheck the cable."),
+         "velmora: /dev/ttyS0: cannot write: The port took none of the data, so the write was given up. Check the "
+         "cable."},
+        {"a port that vanished", gone, "velmora: /dev/ttyUSB0: the port is gone: Input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cli::deviceErrorLine(c.error), c.line);
+    }
+}

@@ -16,7 +16,8 @@ TEST_F(ErrorReport, GivenTextIsShownEvenWhenErrorsAreNotShown)
     device->setShowErrors(false);
     device->setPortName("/dev/no-such-port");
     device->Open(); // fails silently, keeping its code
-    device->ReportError("Open Port(COM3) Error...", "Reinstall drivers, please.");
+    device->setPortName("COM3");
+    device->ReportError(serdev::DeviceOperation::Open, "Reinstall drivers, please.");
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().call.title, "Open Port(COM3) Error...");
     EXPECT_EQ(boxes.last().call.text, "Reinstall drivers, please.");
@@ -37,7 +38,7 @@ TEST_F(ErrorReport, FetchedCodeIsKeptButShownOnlyWhenErrorsAreShownAndItIsNotZer
     device->setShowErrors(true);
     device->setPortName("USB:A1B2C3D4");
     ASSERT_TRUE(device->Open());
-    device->ReportError("Write Port(USB:A1B2C3D4) Error...", {}); // the library reports no error
+    device->ReportError(serdev::DeviceOperation::Write, {}); // the library reports no error
     EXPECT_EQ(device->lastError(), 0u);
     EXPECT_EQ(boxes.count(), 0u);
 }

@@ -233,7 +233,7 @@ TEST(Velmora, EndsWithTheStatusAndTheMessageOfWhatWentWrong)
          "velmora: Velmora Adapter is not found on Communication Port " + QString::fromUtf8(silent.path) + "\n"},
         {{"identify", "--port", "/dev/velmora-no-such-port"},
          4,
-         "velmora: Open Port(/dev/velmora-no-such-port) Error...: No such file or directory\n"},
+         "velmora: /dev/velmora-no-such-port: cannot open: No such file or directory\n"},
         {{"upload", missing}, 5, "velmora: Open Firware file...: File \"" + missing + "\" is not found.\n"},
         {{"upload", shortImage},
          5,

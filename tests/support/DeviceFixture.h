@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceErrorBoxes.h"
 #include "QtPrinters.h"
 #include "RecordedBoxes.h"
 #include "platform/Library.h"
@@ -92,7 +93,9 @@ protected:
 
     std::unique_ptr<serdev::TSerDev> makeDevice()
     {
-        auto device = std::make_unique<serdev::TSerDev>(nullptr, comSource());
+        // The fixture is the device's front end: it shows what the device tells.
+        auto device = std::make_unique<serdev::TSerDev>(nullptr, comSource(), showFailedPassBox);
+        device->setErrorListener([](const serdev::DeviceError& error) { showDeviceErrorBox(error); });
         clock.settle();
         return device;
     }

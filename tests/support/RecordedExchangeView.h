@@ -100,6 +100,7 @@ public:
     {
         upload.showMessage(title, text, flags);
     }
+    void showDeviceError(const serdev::DeviceError& error) override { upload.showDeviceError(error); }
 
     // The IDs of the rows that carry the active mark.
     QByteArrayList activeIds() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceErrorBoxes.h"
 #include "fwupdate/UploadView.h"
 #include "platform/MessageBox.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 // A progress bar as an upload's view drives one, without a display: it takes
 // a range and a value, and its text, as QProgressBar's do. A value outside
@@ -84,6 +86,13 @@ public:
     {
         platform::showMessageBox(&owner_, title, text, flags);
     }
+    // As the window shows it, in a box of its own.
+    void showDeviceError(const serdev::DeviceError& error) override
+    {
+        deviceErrors.push_back(error);
+        showDeviceErrorBox(error);
+    }
+    std::vector<serdev::DeviceError> deviceErrors;
 
     QString status;
     QStringList statuses; // every text the status line showed, in order
