@@ -275,19 +275,10 @@ QString TExchange::notFoundGuidance() const
     if (replyOverran_)
         return QStringLiteral("The port kept sending without a complete reply: another device may be connected "
                               "to it, or another program may be sending on it.");
-    switch (lastCommand_) {
-    case protocol::command::Identify:
-        if (leftInBootloader_.contains(device_.portName()))
-            return QStringLiteral("An upload on this port was stopped or failed: the adapter may be waiting in its "
-                                  "bootloader. An upload with \"Do not Search\" ticked brings it back.");
-        return {};
-    case protocol::command::Status:
-        return QStringLiteral("The adapter answered the identity request, but not the status request.");
-    case protocol::command::SelfTest:
-        return InBlock ? QStringLiteral("The self-test's report broke off before its end.") : QString();
-    default:
-        return {};
-    }
+    // Each capability knows what its own missing reply may mean.
+    if (lastCommand_ == protocol::command::SelfTest)
+        return selfTestNotFoundGuidance();
+    return searchNotFoundGuidance();
 }
 
 void TExchange::finish(ExchangeOutcome outcome)

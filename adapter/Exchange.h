@@ -206,6 +206,10 @@ private:
     QString notFoundGuidance() const;
     // The second line of the not-found box when some of the search's rates did not take.
     QString untakenRatesGuidance() const;
+    // What a missing reply to the search's requests may mean.
+    QString searchNotFoundGuidance() const;
+    // What a missing end of the self-test's report means.
+    QString selfTestNotFoundGuidance() const;
 
     serdev::TSerDev& device_;
     fwupdate::TFWUpdate& upload_;

@@ -70,6 +70,21 @@ bool TExchange::searchTry()
     return true;
 }
 
+QString TExchange::searchNotFoundGuidance() const
+{
+    switch (lastCommand_) {
+    case protocol::command::Identify:
+        if (leftInBootloader_.contains(device_.portName()))
+            return QStringLiteral("An upload on this port was stopped or failed: the adapter may be waiting in its "
+                                  "bootloader. An upload with \"Do not Search\" ticked brings it back.");
+        return {};
+    case protocol::command::Status:
+        return QStringLiteral("The adapter answered the identity request, but not the status request.");
+    default:
+        return {};
+    }
+}
+
 QString TExchange::untakenRatesGuidance() const
 {
     if (untakenRates_.isEmpty())

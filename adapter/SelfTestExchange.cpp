@@ -50,6 +50,11 @@ bool TExchange::finishSelfTest()
     return false;
 }
 
+QString TExchange::selfTestNotFoundGuidance() const
+{
+    return InBlock ? QStringLiteral("The self-test's report broke off before its end.") : QString();
+}
+
 bool TExchange::selfTestDidNotEnd() const
 {
     return lastCommand_ == protocol::command::SelfTest && replyOverran_ && overranInBlock_;
