@@ -72,7 +72,7 @@ QString takeOperands(const QString& name, const QStringList& operands, Invocatio
 
 } // namespace
 
-ParsedCommandLine parseCommandLine(const QStringList& arguments)
+ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& environmentPort)
 {
     ParsedCommandLine parsed;
     Invocation& invocation = parsed.invocation;
@@ -91,7 +91,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         } else if (argument == QLatin1String("--version")) {
             parsed.kind = ParsedCommandLine::Kind::Version;
             return parsed;
-        } else if (argument == QLatin1String("--json")) {
+        } else if (argument == QLatin1String("--json") || argument == QLatin1String("-j")) {
             invocation.json = true;
         } else if (argument == QLatin1String("--no-search")) {
             invocation.search = false;
@@ -99,11 +99,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         } else if (argument == QLatin1String("--wait")) {
             invocation.waitForPrompt = true;
             uploadOptions = true;
-        } else if (argument == QLatin1String("--port") || argument.startsWith(QLatin1String("--port="))) {
+        } else if (argument == QLatin1String("--port") || argument == QLatin1String("-p")
+                   || argument.startsWith(QLatin1String("--port="))) {
             QString port = argument.mid(7);
-            if (argument == QLatin1String("--port")) {
+            if (!argument.startsWith(QLatin1String("--port="))) {
                 if (i + 1 == arguments.size())
-                    return usage(QStringLiteral("--port needs a port, such as /dev/ttyUSB0"));
+                    return usage(QStringLiteral("%1 needs a port, such as /dev/ttyUSB0").arg(argument));
                 port = arguments[++i];
             }
             if (port.isEmpty())
@@ -113,6 +114,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
             return usage(QStringLiteral("unknown option \"%1\"").arg(visibleLine(argument)));
         }
     }
+    if (!invocation.port && !environmentPort.isEmpty())
+        invocation.port = environmentPort;
     if (words.isEmpty())
         return usage(QStringLiteral("no command given"));
     const QString name = words.takeFirst();
@@ -144,9 +147,10 @@ QString helpText()
         "  repair FILE            write an 80-byte mode file to the adapter\n"
         "\n"
         "Options:\n"
-        "  --port PATH            the port, such as /dev/ttyUSB0 (default: the port the window last used)\n"
-        "  --json                 print one JSON object per event on standard output\n"
-        "  --help                 print this help\n"
+        "  -p, --port PATH        the port, such as /dev/ttyUSB0 (default: VELMORA_PORT, else the port\n"
+        "                         the window last used)\n"
+        "  -j, --json             print one JSON object per event on standard output\n"
+        "  -h, --help             print this help\n"
         "  --version              print the program's version\n"
         "\n"
         "Every command but ports and upload --no-search finds the adapter first. Progress and\n"

@@ -30,8 +30,9 @@ struct ParsedCommandLine {
     QString error; // Usage: one line, without the program's name
 };
 
-// Reads the arguments that follow the program's name.
-ParsedCommandLine parseCommandLine(const QStringList& arguments);
+// Reads the arguments that follow the program's name. `environmentPort` is
+// VELMORA_PORT: the port when no option names one.
+ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& environmentPort = {});
 
 // The text of --help: the commands, the options and the exit codes.
 QString helpText();

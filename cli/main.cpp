@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     const adapter::ProgramIdentity identity = adapter::ProgramIdentity::read(adapter::programVersionBlock());
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    const cli::ParsedCommandLine parsed = cli::parseCommandLine(arguments);
+    const cli::ParsedCommandLine parsed = cli::parseCommandLine(arguments, qEnvironmentVariable("VELMORA_PORT"));
     switch (parsed.kind) {
     case cli::ParsedCommandLine::Kind::Help:
         printText(stdout, cli::helpText());

@@ -33,6 +33,8 @@ TEST(CommandLine, ReadsEachCommandWithItsOperandsAndOptionsInAnyOrder)
          [](auto& i) { return i.command == Command::Upload && i.file == "fw.rfw" && i.search && !i.waitForPrompt; }},
         {{"upload", "--no-search", "--wait", "fw.rfw"}, [](auto& i) { return !i.search && i.waitForPrompt; }},
         {{"repair", "--", "-odd.rcm"}, [](auto& i) { return i.command == Command::Repair && i.file == "-odd.rcm"; }},
+        {{"identify", "-p", "/dev/ttyUSB1", "-j"},
+         [](auto& i) { return i.command == Command::Identify && i.port == "/dev/ttyUSB1" && i.json; }},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = cli::parseCommandLine(c.arguments);
@@ -41,6 +43,14 @@ TEST(CommandLine, ReadsEachCommandWithItsOperandsAndOptionsInAnyOrder)
     }
     EXPECT_EQ(cli::parseCommandLine({"upload", "--help"}).kind, ParsedCommandLine::Kind::Help);
     EXPECT_EQ(cli::parseCommandLine({"--version"}).kind, ParsedCommandLine::Kind::Version);
+}
+
+// VELMORA_PORT names the port as --port does; an option on the command line wins.
+TEST(CommandLine, TakesThePortFromTheEnvironmentUnlessAnOptionNamesOne)
+{
+    EXPECT_EQ(cli::parseCommandLine({"identify"}, "/dev/ttyUSB2").invocation.port, "/dev/ttyUSB2");
+    EXPECT_EQ(cli::parseCommandLine({"identify", "-p", "/dev/ttyS1"}, "/dev/ttyUSB2").invocation.port, "/dev/ttyS1");
+    EXPECT_FALSE(cli::parseCommandLine({"identify"}, "").invocation.port);
 }
 
 TEST(CommandLine, SaysInOneLineWhatIsWrongWithABadOne)
@@ -53,6 +63,7 @@ TEST(CommandLine, SaysInOneLineWhatIsWrongWithABadOne)
         {{"upload"}, "upload needs a file"},
         {{"identify", "extra"}, "identify takes no argument \"extra\""},
         {{"identify", "--port"}, "--port needs a port, such as /dev/ttyUSB0"},
+        {{"identify", "-p"}, "-p needs a port, such as /dev/ttyUSB0"},
         {{"identify", "--verbose"}, "unknown option \"--verbose\""},
         {{"repair", "m.rcm", "--wait"}, "--no-search and --wait belong to upload"},
         {{"flash\nrm -rf"}, "unknown command \"flash\\nrm -rf\""}, // one line, whatever an argument holds
