@@ -93,6 +93,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
             return parsed;
         } else if (argument == QLatin1String("--json") || argument == QLatin1String("-j")) {
             invocation.json = true;
+        } else if (argument == QLatin1String("--trace")) {
+            invocation.trace = true;
         } else if (argument == QLatin1String("--no-search")) {
             invocation.search = false;
             uploadOptions = true;
@@ -150,6 +152,8 @@ QString helpText()
         "  -p, --port PATH        the port, such as /dev/ttyUSB0 (default: VELMORA_PORT, else the port\n"
         "                         the window last used)\n"
         "  -j, --json             print one JSON object per event on standard output\n"
+        "  --trace                write every byte on the port to standard error, both ways, with its\n"
+        "                         time, direction and line setting, in hex and as text\n"
         "  -h, --help             print this help\n"
         "  --version              print the program's version\n"
         "\n"

@@ -19,6 +19,7 @@ struct Invocation {
     bool waitForPrompt = false;
     std::optional<QString> port;
     bool json = false;
+    bool trace = false; // every byte on the port, both ways, on standard error
 };
 
 // The command line read: something to do, a text to print and leave (help

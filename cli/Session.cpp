@@ -1,9 +1,11 @@
 #include "Session.h"
 
 #include "AdapterReport.h"
+#include "TraceLines.h"
 #include "VisibleText.h"
 
 #include "adapter/ModeFile.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsKey.h"
 #include "protocol/Windows1251.h"
@@ -53,6 +55,14 @@ Session::Session(Invocation invocation, Console& console, const adapter::Program
     , exchange_(device_, upload_, view_, identity.exchangeIdentity())
 {
     view_.setOnExchangeEnded([this] { loop_.quit(); });
+    if (invocation_.trace) {
+        const std::int64_t startedMs = platform::clock().nowMs();
+        device_.setTraceListener([this, startedMs](serdev::TSerDev::Direction direction, const QByteArray& bytes,
+                                                   const QByteArray& lineSetting) {
+            for (const QString& line : traceLines(platform::clock().nowMs() - startedMs, direction, bytes, lineSetting))
+                console_.printError(line);
+        });
+    }
     view_.setPageSize([this] { return upload_.pageSize(); });
     // What the window shows in a box goes to standard error with the same text.
     platform::setMessageBoxPresenter([this](const platform::MessageBoxCall& call) {

@@ -201,6 +201,7 @@ bool TSerDev::Write(const QByteArray& bytes)
             break;
         }
         written = std::min<Dword>(written, static_cast<Dword>(rest.size()));
+        trace(Direction::ToDevice, rest.left(written));
         if (written == 0 && ++writesWithoutProgress >= kMaxWritesWithoutProgress)
             break;
         if (written > 0)
@@ -273,12 +274,23 @@ void TSerDev::Poll()
     if (IsOpen && DriverInQueue != 0) {
         QByteArray chunk;
         ReadChunk(chunk, DriverInQueue);
+        trace(Direction::FromDevice, chunk);
         if (IsOpen)
             RxBuffer += chunk.left(std::max<qsizetype>(kReceiveLimit - RxBuffer.size(), 0));
     }
     polling_ = wasPolling;
     if (IsOpen)
         PollTimer->setInterval(PollInterval);
+}
+
+void TSerDev::trace(Direction direction, const QByteArray& bytes) const
+{
+    if (!traceListener_ || bytes.isEmpty())
+        return;
+    static constexpr char kParityLetters[] = "NOEMS";
+    const char parity = Dcb.Parity < 5 ? kParityLetters[Dcb.Parity] : '?';
+    traceListener_(direction, bytes,
+                   QByteArray::number(Dcb.BaudRate) + ',' + parity + ',' + QByteArray::number(Dcb.ByteSize));
 }
 
 bool TSerDev::takeArrivals()

@@ -109,6 +109,12 @@ public:
     void ReportError(DeviceOperation operation, const QByteArray& text);
     // Whether failures that carry only an error code are told; given texts always are.
     void setShowErrors(bool show) { ShowErrors = show; }
+    // Who is shown every byte that crosses the port, both ways: as it is
+    // written, and as it is taken from the driver, with the line setting in
+    // force ("115200,N,8").
+    enum class Direction { ToDevice, FromDevice };
+    using TraceListener = std::function<void(Direction, const QByteArray& bytes, const QByteArray& lineSetting)>;
+    void setTraceListener(TraceListener listener) { traceListener_ = std::move(listener); }
     // The last failure told, as a value.
     const std::optional<DeviceError>& lastFailure() const { return lastFailure_; }
     // The code of the last failure reported by its code.
@@ -153,6 +159,7 @@ private:
     // A failure of `operation` on the port as it is now, its caption filled.
     DeviceError failure(DeviceOperation operation) const;
     void tell(DeviceError error);
+    void trace(Direction direction, const QByteArray& bytes) const;
     void lowerLatency();
     void giveBackLatency();
     // Whether the open port reads back the rate, parity and data bits last applied.
@@ -195,6 +202,7 @@ private:
 
     std::function<void()> onArrival_;
     ErrorListener errorListener_;
+    TraceListener traceListener_;
     std::optional<DeviceError> lastFailure_;
     std::unique_ptr<QSocketNotifier> arrivalNotifier_;
     int fruitlessWakes_ = 0;

@@ -3,6 +3,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ExitCode.h"
+#include "cli/TraceLines.h"
 #include "cli/UploadProgress.h"
 #include "cli/VisibleText.h"
 
@@ -33,6 +34,7 @@ TEST(CommandLine, ReadsEachCommandWithItsOperandsAndOptionsInAnyOrder)
          [](auto& i) { return i.command == Command::Upload && i.file == "fw.rfw" && i.search && !i.waitForPrompt; }},
         {{"upload", "--no-search", "--wait", "fw.rfw"}, [](auto& i) { return !i.search && i.waitForPrompt; }},
         {{"repair", "--", "-odd.rcm"}, [](auto& i) { return i.command == Command::Repair && i.file == "-odd.rcm"; }},
+        {{"identify", "--trace"}, [](auto& i) { return i.trace && !i.json; }},
         {{"identify", "-p", "/dev/ttyUSB1", "-j"},
          [](auto& i) { return i.command == Command::Identify && i.port == "/dev/ttyUSB1" && i.json; }},
     };
@@ -131,4 +133,20 @@ TEST(ExitCodes, TheHelpAndTheManualPageListEveryStatusWithItsMeaning)
         EXPECT_TRUE(help.contains(QStringLiteral("  %1  %2\n").arg(status, 2).arg(meaning))) << entry.meaning;
         EXPECT_TRUE(manual.contains(QStringLiteral(".B %1\n%2\n").arg(status, meaning))) << entry.meaning;
     }
+}
+
+// A line for each 16 bytes: the time, the direction, the line setting, hex and text.
+TEST(CommandLine, TraceLinesShowEachByteWithItsTimeDirectionAndLineSetting)
+{
+    using Direction = serdev::TSerDev::Direction;
+    EXPECT_EQ(cli::traceLines(152, Direction::ToDevice, "!zatTPN_UD_I", "115200,N,8"),
+              QStringList{"velmora: trace    152 ms > 115200,N,8  21 7a 61 74 54 50 4e 5f 55 44 5f 49              "
+                          "|!zatTPN_UD_I|"});
+    const QStringList reply = cli::traceLines(7, Direction::FromDevice,
+                                              QByteArray("\r\nSerial Number: 20417\r\n\x00\xff", 26), "9600,E,7");
+    ASSERT_EQ(reply.size(), 2);
+    EXPECT_EQ(reply[0], "velmora: trace      7 ms < 9600,E,7  0d 0a 53 65 72 69 61 6c 20 4e 75 6d 62 65 72 3a  "
+                        "|..Serial Number:|");
+    EXPECT_EQ(reply[1], "velmora: trace      7 ms < 9600,E,7  20 32 30 34 31 37 0d 0a 00 ff                    "
+                        "| 20417....|");
 }

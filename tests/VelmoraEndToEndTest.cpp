@@ -10,6 +10,9 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include <csignal>
 
@@ -77,6 +80,37 @@ TEST(Velmora, IdentifiesTheAdapterOnTheRememberedPortAsTextAndAsJson)
     EXPECT_EQ(modes[2].toObject()["id"], "01");
     EXPECT_EQ(modes[2].toObject()["active"], true);
     EXPECT_EQ(events[1], (QJsonObject{{"event", "exit"}, {"status", 0}}));
+}
+
+// --trace puts every byte of the exchange on standard error, both ways:
+// what it shows going out is exactly what the adapter received.
+TEST(Velmora, TraceShowsEveryByteOfASearchBothWays)
+{
+    QTemporaryDir folder;
+    const QString received = folder.filePath(QStringLiteral("received"));
+    SimulatedSetup setup(
+        {QStringLiteral("--baud"), QStringLiteral("19200"), QStringLiteral("--keep-received"), received});
+    const VelmoraRun run = runVelmora({QStringLiteral("identify"), QStringLiteral("--trace")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    setup.stop();
+
+    QByteArray out;
+    QByteArray in;
+    QSet<QByteArray> settings;
+    for (const QByteArray& line : run.err.split('\n')) {
+        static const QRegularExpression traced(R"(^velmora: trace +\d+ ms ([<>]) (\d+,[NOEMS],\d)  ([0-9a-f ]+?) +\|)");
+        const QRegularExpressionMatch match = traced.match(QString::fromUtf8(line));
+        if (!match.hasMatch())
+            continue;
+        (match.captured(1) == ">" ? out : in) += QByteArray::fromHex(match.captured(3).toLatin1());
+        settings.insert(match.captured(2).toLatin1());
+    }
+    QFile file(received);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.toHex(' ').toStdString(), file.readAll().toHex(' ').toStdString());
+    EXPECT_TRUE(in.contains("Serial Number: 20417")) << in.toStdString();
+    // The probes at the faster settings, then the rate the adapter answers at.
+    EXPECT_EQ(settings, (QSet<QByteArray>{"115200,N,8", "38400,N,8", "19200,N,8"}));
 }
 
 // The adapter's bytes reach a terminal escaped: no field breaks its line or
