@@ -93,6 +93,13 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
             return parsed;
         } else if (argument == QLatin1String("--json") || argument == QLatin1String("-j")) {
             invocation.json = true;
+        } else if (argument == QLatin1String("--timeout")) {
+            bool ok = false;
+            const int seconds = i + 1 < arguments.size() ? arguments[++i].toInt(&ok) : 0;
+            if (!ok || seconds <= 0)
+                return usage(QStringLiteral("--timeout needs a number of seconds above 0"));
+            invocation.timeoutSeconds = seconds;
+            uploadOptions = true;
         } else if (argument == QLatin1String("--trace")) {
             invocation.trace = true;
         } else if (argument == QLatin1String("--no-search")) {
@@ -126,7 +133,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     if (const QString error = takeOperands(name, words, invocation); !error.isEmpty())
         return usage(error);
     if (uploadOptions && invocation.command != Command::Upload)
-        return usage(QStringLiteral("--no-search and --wait belong to upload"));
+        return usage(QStringLiteral("--no-search, --wait and --timeout belong to upload"));
     parsed.kind = ParsedCommandLine::Kind::Run;
     return parsed;
 }
@@ -146,6 +153,8 @@ QString helpText()
         "  upload FILE            upload new firmware through the adapter's bootloader\n"
         "    --no-search          do not look for the adapter first: it already waits in its bootloader\n"
         "    --wait               wait for the bootloader's prompt before connecting\n"
+        "    --timeout SECONDS    cancel the upload, as Stop does, when the bootloader has not\n"
+        "                         answered within SECONDS\n"
         "  repair FILE            write an 80-byte mode file to the adapter\n"
         "\n"
         "Options:\n"

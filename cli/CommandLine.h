@@ -17,6 +17,7 @@ struct Invocation {
     QString file;       // upload, repair
     bool search = true; // upload: find the adapter and send it into its bootloader first
     bool waitForPrompt = false;
+    std::optional<int> timeoutSeconds; // upload: the longest wait for the bootloader to answer
     std::optional<QString> port;
     bool json = false;
     bool trace = false; // every byte on the port, both ways, on standard error

@@ -14,6 +14,7 @@ enum class ExitCode : int {
     BadFile = 5,
     WorkFailed = 6,
     Cancelled = 7,
+    TimedOut = 8, // the bootloader did not answer within --timeout
     InternalError = 70,
 };
 
@@ -33,6 +34,7 @@ inline constexpr std::array kExitCodeMeanings{
     ExitCodeMeaning{ExitCode::BadFile, "bad file: missing, unreadable, too short, or a mode file not of 80 bytes"},
     ExitCodeMeaning{ExitCode::WorkFailed, "the upload or the repair ended in error, or the self-test did not end"},
     ExitCodeMeaning{ExitCode::Cancelled, "cancelled by Ctrl-C (SIGINT) or SIGTERM"},
+    ExitCodeMeaning{ExitCode::TimedOut, "the bootloader did not answer within --timeout, so the upload was cancelled"},
     ExitCodeMeaning{ExitCode::InternalError, "internal error"},
 };
 

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsKey.h"
+#include "platform/Timer.h"
 #include "protocol/Windows1251.h"
 
 #include <QCoreApplication>
@@ -274,10 +275,35 @@ ExitCode Session::upload()
         start = adapter::UploadStart::AfterUpdateCommand;
     }
     const bool wait = invocation_.waitForPrompt;
+    bool timedOut = false;
+    platform::Timer bootloaderWait([&] { timedOut = timedOut || giveUpWaitingForTheBootloader(); });
+    if (invocation_.timeoutSeconds)
+        bootloaderWait.setInterval(*invocation_.timeoutSeconds * 1000);
     const ExchangeOutcome uploaded = runExchange([&] { return exchange_.startUpload(port_, start, wait); });
+    bootloaderWait.setInterval(0);
     if (uploaded != ExchangeOutcome::Done && exchange_.leftInBootloader(port_.name))
         sayHowToFinishTheUpload();
+    if (timedOut && uploaded == ExchangeOutcome::Cancelled) {
+        console_.printError(QStringLiteral("velmora: the bootloader did not answer within %1 s, so the upload was "
+                                           "cancelled")
+                                .arg(*invocation_.timeoutSeconds));
+        return ExitCode::TimedOut;
+    }
     return exitCodeOf(uploaded);
+}
+
+bool Session::giveUpWaitingForTheBootloader()
+{
+    // Once the bootloader has taken the connect byte and answered, the
+    // upload runs to its end whatever the time.
+    const fwupdate::UploadState state = upload_.state();
+    if (upload_.IsBusy() && state != fwupdate::UploadState::WaitPrompt && state != fwupdate::UploadState::Connect)
+        return false;
+    if (upload_.IsBusy())
+        exchange_.cancel(); // as Stop
+    else
+        exchange_.abandon(); // still before the hand-over
+    return true;
 }
 
 void Session::sayHowToFinishTheUpload()

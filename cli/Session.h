@@ -50,6 +50,8 @@ private:
     // After an upload that did not end, with the adapter left in its
     // bootloader: the command line that finishes it.
     void sayHowToFinishTheUpload();
+    // At --timeout: cancels an upload whose bootloader has not answered yet; whether it did.
+    bool giveUpWaitingForTheBootloader();
     // Says why a command cannot be done on this adapter.
     ExitCode unable(const QString& why);
     void printReport();

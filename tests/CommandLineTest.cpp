@@ -67,7 +67,8 @@ TEST(CommandLine, SaysInOneLineWhatIsWrongWithABadOne)
         {{"identify", "--port"}, "--port needs a port, such as /dev/ttyUSB0"},
         {{"identify", "-p"}, "-p needs a port, such as /dev/ttyUSB0"},
         {{"identify", "--verbose"}, "unknown option \"--verbose\""},
-        {{"repair", "m.rcm", "--wait"}, "--no-search and --wait belong to upload"},
+        {{"repair", "m.rcm", "--wait"}, "--no-search, --wait and --timeout belong to upload"},
+        {{"upload", "f.rfw", "--timeout", "0"}, "--timeout needs a number of seconds above 0"},
         {{"flash\nrm -rf"}, "unknown command \"flash\\nrm -rf\""}, // one line, whatever an argument holds
         {{"power", "\x1b[2J"}, "power takes on or off, not \"\\e[2J\""},
     };

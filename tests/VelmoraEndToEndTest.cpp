@@ -82,6 +82,21 @@ TEST(Velmora, IdentifiesTheAdapterOnTheRememberedPortAsTextAndAsJson)
     EXPECT_EQ(events[1], (QJsonObject{{"event", "exit"}, {"status", 0}}));
 }
 
+// --timeout bounds the wait for a bootloader that never answers: the
+// upload is cancelled as Stop does, and the status says why.
+TEST(Velmora, ATimeoutCancelsAnUploadWhoseBootloaderDoesNotAnswer)
+{
+    QTemporaryDir files;
+    const QString image = writeFile(files, QStringLiteral("image.rfw"), sim::sampleFirmwareImage(64 * 4));
+    SimulatedSetup setup({QStringLiteral("--scenario"), QStringLiteral("bootloader-silent")});
+    const VelmoraRun run = runVelmora(
+        {QStringLiteral("upload"), image, QStringLiteral("--timeout"), QStringLiteral("1")});
+    EXPECT_EQ(run.exitCode, 8) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Firmware Update canceled...")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith("velmora: the bootloader did not answer within 1 s, so the upload was cancelled\n"))
+        << run.err.toStdString();
+}
+
 // --trace puts every byte of the exchange on standard error, both ways:
 // what it shows going out is exactly what the adapter received.
 TEST(Velmora, TraceShowsEveryByteOfASearchBothWays)
