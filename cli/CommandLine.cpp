@@ -98,6 +98,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
             const int seconds = i + 1 < arguments.size() ? arguments[++i].toInt(&ok) : 0;
             if (!ok || seconds <= 0)
                 return usage(QStringLiteral("--timeout needs a number of seconds above 0"));
+            // The wait runs on a timer counted in milliseconds: a week is far beyond any bootloader.
+            if (seconds > kLongestTimeoutSeconds)
+                return usage(QStringLiteral("--timeout takes at most %1 seconds (a week)").arg(kLongestTimeoutSeconds));
             invocation.timeoutSeconds = seconds;
             uploadOptions = true;
         } else if (argument == QLatin1String("--trace")) {

@@ -17,7 +17,7 @@ struct Invocation {
     QString file;       // upload, repair
     bool search = true; // upload: find the adapter and send it into its bootloader first
     bool waitForPrompt = false;
-    std::optional<int> timeoutSeconds; // upload: the longest wait for the bootloader to answer
+    std::optional<int> timeoutSeconds; // upload: the longest wait for the bootloader to answer, at most a week
     std::optional<QString> port;
     bool json = false;
     bool trace = false; // every byte on the port, both ways, on standard error
@@ -31,6 +31,8 @@ struct ParsedCommandLine {
     Invocation invocation;
     QString error; // Usage: one line, without the program's name
 };
+
+inline constexpr int kLongestTimeoutSeconds = 7 * 24 * 3600;
 
 // Reads the arguments that follow the program's name. `environmentPort` is
 // VELMORA_PORT: the port when no option names one.

@@ -69,6 +69,7 @@ TEST(CommandLine, SaysInOneLineWhatIsWrongWithABadOne)
         {{"identify", "--verbose"}, "unknown option \"--verbose\""},
         {{"repair", "m.rcm", "--wait"}, "--no-search, --wait and --timeout belong to upload"},
         {{"upload", "f.rfw", "--timeout", "0"}, "--timeout needs a number of seconds above 0"},
+        {{"upload", "f.rfw", "--timeout", "3000000"}, "--timeout takes at most 604800 seconds (a week)"},
         {{"flash\nrm -rf"}, "unknown command \"flash\\nrm -rf\""}, // one line, whatever an argument holds
         {{"power", "\x1b[2J"}, "power takes on or off, not \"\\e[2J\""},
     };
