@@ -31,36 +31,41 @@ void TListUSB::Pass(std::stop_token stop)
     if (!D2xxLibrary)
         return; // the lists keep what they held
 
-    EnumerateDevices();
+    Busy = true;
+    const std::optional<std::vector<SerialPort>> devices = ftdiLibraryDevices(*D2xxLibrary);
+    Busy = false;
+    if (!devices) {
+        D2xxLibrary.reset(); // tried again at the next requested pass
+        return;
+    }
 
     if (!handOff_.beginReplace(stop))
         return;
     PortLists& lists = handOff_.replacing();
     lists.clear();
-    for (Dword i = 0; i < DeviceCount; ++i)
-        lists.append({"USB:" + fixedFieldText(Nodes[i].SerialNumber), fixedFieldText(Nodes[i].Description), {}});
+    for (const SerialPort& device : *devices)
+        lists.append(device);
     handOff_.endReplace();
 }
 
-void TListUSB::EnumerateDevices()
+std::optional<std::vector<SerialPort>> ftdiLibraryDevices(platform::Library& library)
 {
-    DeviceCount = 0;
-    auto create = reinterpret_cast<FtCreateDeviceInfoList>(D2xxLibrary->entryPoint("FT_CreateDeviceInfoList"));
-    auto get = reinterpret_cast<FtGetDeviceInfoList>(D2xxLibrary->entryPoint("FT_GetDeviceInfoList"));
-    if (create == nullptr || get == nullptr) {
-        D2xxLibrary.reset(); // tried again at the next requested pass
-        return;
-    }
-    Busy = true;
+    auto create = reinterpret_cast<FtCreateDeviceInfoList>(library.entryPoint("FT_CreateDeviceInfoList"));
+    auto get = reinterpret_cast<FtGetDeviceInfoList>(library.entryPoint("FT_GetDeviceInfoList"));
+    if (create == nullptr || get == nullptr)
+        return std::nullopt;
+    std::vector<SerialPort> devices;
     Dword count = 0;
-    if (create(&count) == kFtOk && count > 0 && count <= kMaxDevices) {
-        Nodes.assign(count, FtDeviceListInfoNode{});
-        Dword filled = count;
-        // The library fills as many records as it says; never more than there is room for.
-        if (get(Nodes.data(), &filled) == kFtOk)
-            DeviceCount = std::min(filled, count);
-    }
-    Busy = false;
+    if (create(&count) != kFtOk || count == 0 || count > TListUSB::kMaxDevices)
+        return devices;
+    std::vector<FtDeviceListInfoNode> nodes(count, FtDeviceListInfoNode{});
+    Dword filled = count;
+    // The library fills as many records as it says; never more than there is room for.
+    if (get(nodes.data(), &filled) != kFtOk)
+        return devices;
+    for (Dword i = 0; i < std::min(filled, count); ++i)
+        devices.push_back({"USB:" + fixedFieldText(nodes[i].SerialNumber), fixedFieldText(nodes[i].Description), {}});
+    return devices;
 }
 
 int TListUSB::CopyLists(QByteArrayList& names, QByteArrayList& descriptions, QByteArrayList& deviceIds)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace serdev {
@@ -39,14 +40,15 @@ public:
 private:
     void Execute(std::stop_token stop);
     void Pass(std::stop_token stop);
-    void EnumerateDevices();
 
     platform::Clock& clock_;
     ListHandOff handOff_;
     std::unique_ptr<platform::Library> D2xxLibrary;
-    std::vector<FtDeviceListInfoNode> Nodes;
-    Dword DeviceCount = 0;
     platform::BackgroundThread thread_; // last: runs once everything above exists
 };
+
+// The FTDI devices the D2XX library lists now, as ports ("USB:" and the
+// serial number); nothing when the library lacks its enumeration calls.
+std::optional<std::vector<SerialPort>> ftdiLibraryDevices(platform::Library& library);
 
 } // namespace serdev

@@ -58,7 +58,7 @@ std::optional<ListedTty> classifyTty(const TtyFacts& facts)
         group = PortGroup::OnBoard;
     else
         return std::nullopt;
-    return ListedTty{group, {facts.devnode, describe(facts), facts.syspath}};
+    return ListedTty{group, {facts.devnode, describe(facts), facts.syspath}, facts.driver == "ftdi_sio"};
 }
 
 std::vector<SerialPort> orderSerialPorts(std::vector<ListedTty> ports)
@@ -73,6 +73,20 @@ std::vector<SerialPort> orderSerialPorts(std::vector<ListedTty> ports)
     for (ListedTty& listed : ports)
         ordered.push_back(std::move(listed.port));
     return ordered;
+}
+
+std::vector<SerialPort> adapterCandidates(std::vector<ListedTty> ports, const QByteArrayList& listedPaths)
+{
+    std::erase_if(ports, [](const ListedTty& listed) { return listed.group != PortGroup::UsbSerial; });
+    std::stable_sort(ports.begin(), ports.end(), [](const ListedTty& a, const ListedTty& b) {
+        if (a.ftdiBridge != b.ftdiBridge)
+            return a.ftdiBridge;
+        return a.port.name < b.port.name;
+    });
+    std::vector<SerialPort> candidates;
+    for (ListedTty& listed : ports)
+        candidates.push_back(std::move(listed.port));
+    return withListedPaths(std::move(candidates), listedPaths);
 }
 
 QByteArrayList splitPortPaths(const QByteArray& value)

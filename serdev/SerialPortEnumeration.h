@@ -31,6 +31,7 @@ enum class PortGroup { OnBoard, UsbSerial };
 struct ListedTty {
     PortGroup group;
     SerialPort port;
+    bool ftdiBridge = false; // a USB serial bridge of FTDI's, driven by ftdi_sio
 };
 
 // A serial port to list, or nothing for a terminal that is none (virtual
@@ -57,8 +58,17 @@ struct DeviceProperty {
 // udev's order; nothing when the device is gone.
 std::vector<DeviceProperty> udevDeviceProperties(const QByteArray& syspath);
 
+// The serial ports udev knows, unordered; nothing when udev cannot be asked.
+std::optional<std::vector<ListedTty>> udevSerialPorts();
+
 // One enumeration: udev's serial ports, then VELMORA_PORTS.
 std::optional<std::vector<SerialPort>> systemSerialPorts();
+
+// The ports where the adapter is looked for when no port is named: the USB
+// serial bridges, FTDI's first, each group by path, then the paths of
+// `listedPaths` (VELMORA_PORTS). Never an on-board UART: it may carry a
+// console or a modem, and is searched only when named.
+std::vector<SerialPort> adapterCandidates(std::vector<ListedTty> ports, const QByteArrayList& listedPaths);
 
 // One enumeration of the system's serial ports, in list order; nothing when
 // the enumeration itself failed.

@@ -46,6 +46,8 @@ TtyFacts factsOf(udev_device* device)
     return facts;
 }
 
+} // namespace
+
 std::optional<std::vector<ListedTty>> udevSerialPorts()
 {
     UdevPtr<udev> context(udev_new());
@@ -68,6 +70,8 @@ std::optional<std::vector<ListedTty>> udevSerialPorts()
     }
     return ports;
 }
+
+namespace {
 
 // udev's announcements of terminals added, removed or changed, as its daemon
 // sends them once it has set a device up. Without the daemon (a container, a

@@ -52,6 +52,7 @@ TEST_P(ClassifyTty, ListsSerialPortsWithTheirModelText)
     EXPECT_EQ(listed->port.name, expected.facts.devnode);
     EXPECT_EQ(listed->port.description, expected.description);
     EXPECT_EQ(listed->port.deviceId, expected.facts.syspath);
+    EXPECT_EQ(listed->ftdiBridge, expected.facts.driver == "ftdi_sio");
 }
 
 const TtyCase kClassifyTtyCases[] = {
@@ -100,6 +101,23 @@ TEST(SerialPortOrder, ListedPathsFollowInTheirOrderWithoutRepeats)
     ASSERT_EQ(ports.size(), 3u);
     EXPECT_EQ(ports[1], (SerialPort{"/dev/pts/4", "listed in VELMORA_PORTS", ""}));
     EXPECT_EQ(ports[2].name, "/dev/pts/3");
+}
+
+// Where the adapter is looked for unasked: never an on-board UART, which may
+// carry a console or a modem.
+TEST(SerialPortOrder, AdapterCandidatesAreTheUsbBridgesFtdiFirstThenTheListedPaths)
+{
+    auto listed = [](PortGroup group, const char* path, bool ftdi) { return ListedTty{group, {path, "d", ""}, ftdi}; };
+    const auto candidates = adapterCandidates(
+        {listed(PortGroup::UsbSerial, "/dev/ttyACM0", false), listed(PortGroup::OnBoard, "/dev/ttyS0", false),
+         listed(PortGroup::UsbSerial, "/dev/ttyUSB3", true), listed(PortGroup::UsbSerial, "/dev/ttyUSB1", false),
+         listed(PortGroup::UsbSerial, "/dev/ttyUSB2", true)},
+        {"/dev/pts/4", "/dev/ttyUSB1"});
+    std::vector<QByteArray> names;
+    for (const SerialPort& port : candidates)
+        names.push_back(port.name);
+    EXPECT_EQ(names,
+              (std::vector<QByteArray>{"/dev/ttyUSB2", "/dev/ttyUSB3", "/dev/ttyACM0", "/dev/ttyUSB1", "/dev/pts/4"}));
 }
 
 TEST(SerialPortOrder, SystemEnumerationEndsWithThePortsOfTheEnvironment)
