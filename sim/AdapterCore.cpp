@@ -71,11 +71,23 @@ QByteArray AdapterCore::takeSent(std::int64_t nowMs)
             // The new firmware starts and answers commands again.
             lastUpload_ = bootloader_->received();
             bootloader_.reset();
+            runNewFirmware();
             pending_.clear();
             awaiting_ = Awaiting::Command;
         }
     }
     return sent;
+}
+
+void AdapterCore::runNewFirmware()
+{
+    if (profile_.silentAfterUpload)
+        profile_.prefixes.clear();
+    if (profile_.versionAfterUpload.isEmpty())
+        return;
+    for (QByteArray& line : profile_.identityLines)
+        if (line.startsWith("Version "))
+            line = "Version " + profile_.versionAfterUpload;
 }
 
 std::optional<std::int64_t> AdapterCore::nextSendMs() const

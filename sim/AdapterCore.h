@@ -61,6 +61,8 @@ private:
     void startSelfTest(std::int64_t nowMs);
     // The next lines of a self-test without end, up to `nowMs`.
     void continueEndlessSelfTest(std::int64_t nowMs);
+    // The bootloader has ended an upload well: the firmware it wrote takes over.
+    void runNewFirmware();
 
     void send(const QByteArrayList& lines, std::int64_t atMs);
     QByteArrayList statusLines() const;

@@ -102,6 +102,14 @@ std::optional<AdapterProfile> scenarioProfile(const QByteArray& name)
         profile.selfTestLineGapMs = 1;
         return profile;
     }
+    if (name == "new-firmware") {
+        profile.versionAfterUpload = "2.15";
+        return profile;
+    }
+    if (name == "silent-after-upload") {
+        profile.silentAfterUpload = true;
+        return profile;
+    }
     return std::nullopt;
 }
 
@@ -126,7 +134,7 @@ QByteArrayList scenarioNames()
     return {"standard",   "silent",     "second-prefix", "no-status",         "noise",
             "pieces",     "test-stops", "power-stuck",   "alt-header",        "page-naks",
             "page-fails", "shuffled",   "page-beyond",   "bootloader-silent", "in-bootloader",
-            "eight-bit",  "many-modes", "endless-test"};
+            "eight-bit",  "many-modes", "endless-test",  "new-firmware",      "silent-after-upload"};
 }
 
 } // namespace sim

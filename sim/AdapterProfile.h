@@ -54,6 +54,10 @@ struct AdapterProfile {
     int pieceSize = 0;               // replies leave in pieces of this many bytes; 0: whole
     BootloaderProfile bootloader;    // started by "U", left once an upload has ended well
     bool startsInBootloader = false; // as after an upload that did not end well
+    // What the firmware an upload leaves behind is: the version it reports
+    // ("Version " and this; empty: the version stays), and whether it answers at all.
+    QByteArray versionAfterUpload;
+    bool silentAfterUpload = false;
 };
 
 // Bytes that a line left at a new terminal's defaults would swallow or
@@ -87,6 +91,8 @@ AdapterProfile standardProfile();
 //   eight-bit      its signature and one mode's description hold kLineHazards
 //   many-modes     lists 4,000 modes
 //   endless-test   its self-test never ends, reporting as fast as the line carries it
+//   new-firmware   reports version 2.15 once an upload has ended well
+//   silent-after-upload  answers nothing once an upload has ended well
 std::optional<AdapterProfile> scenarioProfile(const QByteArray& name);
 // `count` modes with distinct three-character IDs, listed in ID order.
 QList<Mode> manyModes(int count);
