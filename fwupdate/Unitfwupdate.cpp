@@ -51,6 +51,18 @@ bool TFWUpdate::LoadImage(const QByteArray& path)
     return true;
 }
 
+bool TFWUpdate::AdoptImage(const TFWUpdate& loaded)
+{
+    if (!loaded.imageLoaded_)
+        return false;
+    FileName = loaded.FileName;
+    FileData = loaded.FileData;
+    Header = loaded.Header;
+    PageData = loaded.PageData;
+    imageLoaded_ = true;
+    return true;
+}
+
 bool TFWUpdate::StartLoaded(serdev::TSerDev& device, bool waitForPrompt)
 {
     if (!std::exchange(imageLoaded_, false))

@@ -67,6 +67,10 @@ public:
     // ... then begins the upload of the image just loaded on `device`; false
     // when the port did not open, or no image was loaded since the last start.
     bool StartLoaded(serdev::TSerDev& device, bool waitForPrompt);
+    // Takes the image that `loaded` has read and checked, for the next
+    // StartLoaded: one file read once serves the uploads to many adapters.
+    // False when `loaded` holds none.
+    bool AdoptImage(const TFWUpdate& loaded);
     // Whether an image has been loaded and checked since the last start.
     bool hasLoadedImage() const { return imageLoaded_; }
     // Ends a running upload with "Firmware Update canceled..."; nothing otherwise.
