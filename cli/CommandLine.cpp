@@ -93,6 +93,15 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
             return parsed;
         } else if (argument == QLatin1String("--json") || argument == QLatin1String("-j")) {
             invocation.json = true;
+        } else if (argument == QLatin1String("--quiet") || argument == QLatin1String("-q")) {
+            invocation.verbosity = Verbosity::Quiet;
+        } else if (argument == QLatin1String("--verbose") || argument == QLatin1String("-v")) {
+            invocation.verbosity = Verbosity::Verbose;
+        } else if (argument == QLatin1String("--all")) {
+            invocation.allPorts = true;
+        } else if (argument == QLatin1String("--no-verify")) {
+            invocation.verify = false;
+            uploadOptions = true;
         } else if (argument == QLatin1String("--timeout")) {
             bool ok = false;
             const int seconds = i + 1 < arguments.size() ? arguments[++i].toInt(&ok) : 0;
@@ -121,13 +130,20 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
             }
             if (port.isEmpty())
                 return usage(QStringLiteral("--port needs a port, such as /dev/ttyUSB0"));
-            invocation.port = port;
+            if (invocation.ports.contains(port))
+                return usage(QStringLiteral("the port %1 is named twice").arg(visibleLine(port)));
+            invocation.ports.append(port);
         } else {
             return usage(QStringLiteral("unknown option \"%1\"").arg(visibleLine(argument)));
         }
     }
-    if (!invocation.port && !environmentPort.isEmpty())
-        invocation.port = environmentPort;
+    if (invocation.ports.isEmpty() && !environmentPort.isEmpty())
+        invocation.ports.append(environmentPort);
+    const bool automatic = invocation.ports.contains(QLatin1String(kAutoPort));
+    if (automatic && invocation.ports.size() > 1)
+        return usage(QStringLiteral("--port auto finds the ports itself: name no other"));
+    if (invocation.allPorts && !invocation.ports.isEmpty() && !automatic)
+        return usage(QStringLiteral("--all goes with --port auto: every port where the adapter answers"));
     if (words.isEmpty())
         return usage(QStringLiteral("no command given"));
     const QString name = words.takeFirst();
@@ -136,7 +152,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     if (const QString error = takeOperands(name, words, invocation); !error.isEmpty())
         return usage(error);
     if (uploadOptions && invocation.command != Command::Upload)
-        return usage(QStringLiteral("--no-search, --wait and --timeout belong to upload"));
+        return usage(QStringLiteral("--no-search, --wait, --timeout and --no-verify belong to upload"));
+    if (!invocation.search && (automatic || invocation.allPorts))
+        return usage(QStringLiteral("upload --no-search needs the port named: an adapter in its bootloader does "
+                                    "not answer a search"));
     parsed.kind = ParsedCommandLine::Kind::Run;
     return parsed;
 }
@@ -145,7 +164,7 @@ QString helpText()
 {
     QString text = QStringLiteral(
         "Usage: velmora COMMAND [OPTIONS]\n"
-        "Finds, configures and updates a Velmora adapter on a serial port, without a window.\n"
+        "Finds, configures and updates Velmora adapters on serial ports, without a window.\n"
         "\n"
         "Commands:\n"
         "  ports                  list the serial ports as the window lists them\n"
@@ -153,17 +172,24 @@ QString helpText()
         "  select ID              make the mode with this ID the active one\n"
         "  power on|off           switch the adapter's external power\n"
         "  selftest               run the adapter's self-test; its report is printed as it arrives\n"
-        "  upload FILE            upload new firmware through the adapter's bootloader\n"
+        "  upload FILE            upload new firmware through the adapter's bootloader, then look\n"
+        "                         for the adapter again and print its firmware version\n"
         "    --no-search          do not look for the adapter first: it already waits in its bootloader\n"
         "    --wait               wait for the bootloader's prompt before connecting\n"
         "    --timeout SECONDS    cancel the upload, as Stop does, when the bootloader has not\n"
         "                         answered within SECONDS\n"
+        "    --no-verify          do not look for the adapter after the upload\n"
         "  repair FILE            write an 80-byte mode file to the adapter\n"
         "\n"
         "Options:\n"
-        "  -p, --port PATH        the port, such as /dev/ttyUSB0 (default: VELMORA_PORT, else the port\n"
-        "                         the window last used)\n"
+        "  -p, --port PATH        the port, such as /dev/ttyUSB0; again for more adapters at once.\n"
+        "                         Default: VELMORA_PORT, else the port the window last used, else auto\n"
+        "  -p auto                look for the adapter on the USB serial bridges and VELMORA_PORTS,\n"
+        "                         one at a time, and use the first where it answers\n"
+        "  --all                  with auto: every port where the adapter answers, at once\n"
         "  -j, --json             print one JSON object per event on standard output\n"
+        "  -q, --quiet            print only the results and the errors\n"
+        "  -v, --verbose          also print each exchange's steps and the adapter's replies\n"
         "  --trace                write every byte on the port to standard error, both ways, with its\n"
         "                         time, direction and line setting, in hex and as text\n"
         "  -h, --help             print this help\n"
@@ -171,8 +197,14 @@ QString helpText()
         "\n"
         "Every command but ports and upload --no-search finds the adapter first. Progress and\n"
         "messages go to standard error. Ctrl-C cancels an upload as Stop does in the window.\n"
+        "With several adapters, every line names its port, and a summary ends the run.\n"
         "\n"
-        "Exit status:\n");
+        "Examples:\n"
+        "  velmora upload fw.rfw                      the adapter wherever it is plugged in\n"
+        "  velmora upload fw.rfw -p auto --all        every adapter of a rack, at once\n"
+        "  velmora identify -j -p /dev/ttyUSB0        for a script\n"
+        "\n"
+        "Exit status (of several adapters, the worst):\n");
     for (const ExitCodeMeaning& entry : kExitCodeMeanings)
         text += QStringLiteral("  %1  %2\n").arg(exitStatus(entry.code), 2).arg(QString::fromUtf8(entry.meaning));
     return text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Console.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +20,13 @@ struct Invocation {
     bool search = true; // upload: find the adapter and send it into its bootloader first
     bool waitForPrompt = false;
     std::optional<int> timeoutSeconds; // upload: the longest wait for the bootloader to answer, at most a week
-    std::optional<QString> port;
+    bool verify = true;                // upload: the adapter looked for again once it has ended well
+    // The ports named, in order; "auto" for those where the adapter answers.
+    // None: the port the window last used, else "auto".
+    QStringList ports;
+    bool allPorts = false; // with auto: every port where the adapter answers, not the first
     bool json = false;
+    Verbosity verbosity = Verbosity::Normal;
     bool trace = false; // every byte on the port, both ways, on standard error
 };
 
@@ -33,6 +40,8 @@ struct ParsedCommandLine {
 };
 
 inline constexpr int kLongestTimeoutSeconds = 7 * 24 * 3600;
+// The port name that asks velmora to find the adapter's port itself.
+inline constexpr char kAutoPort[] = "auto";
 
 // Reads the arguments that follow the program's name. `environmentPort` is
 // VELMORA_PORT: the port when no option names one.

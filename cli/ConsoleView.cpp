@@ -6,6 +6,8 @@
 
 #include <QJsonValue>
 
+#include <utility>
+
 namespace cli {
 
 namespace {
@@ -30,8 +32,8 @@ QString boxLine(const QString& title, const QString& text)
     return prefix + title + QStringLiteral(": ") + text;
 }
 
-ConsoleView::ConsoleView(Console& console)
-    : console_(console)
+ConsoleView::ConsoleView(PortOutput& output)
+    : console_(output)
 {
 }
 
@@ -63,7 +65,29 @@ QString deviceErrorLine(const serdev::DeviceError& error)
         .arg(visibleLine(QString::fromLocal8Bit(error.port)), what, visibleLine(why));
 }
 
+void ConsoleView::releaseMessages()
+{
+    holding_ = false;
+    for (const std::function<void()>& write : std::exchange(held_, {}))
+        write();
+}
+
+void ConsoleView::dropMessages()
+{
+    holding_ = false;
+    held_.clear();
+}
+
 void ConsoleView::showDeviceError(const serdev::DeviceError& error)
+{
+    if (holding_) {
+        held_.push_back([this, error] { writeDeviceError(error); });
+        return;
+    }
+    writeDeviceError(error);
+}
+
+void ConsoleView::writeDeviceError(const serdev::DeviceError& error)
 {
     console_.printError(deviceErrorLine(error));
     if (!console_.json())
@@ -82,6 +106,15 @@ void ConsoleView::showDeviceError(const serdev::DeviceError& error)
 
 void ConsoleView::showBox(const QString& title, const QString& text)
 {
+    if (holding_) {
+        held_.push_back([this, title, text] { writeBox(title, text); });
+        return;
+    }
+    writeBox(title, text);
+}
+
+void ConsoleView::writeBox(const QString& title, const QString& text)
+{
     console_.printError(boxLine(title, text));
     if (console_.json())
         console_.emitEvent(QJsonObject{
@@ -94,6 +127,8 @@ void ConsoleView::showBox(const QString& title, const QString& text)
 void ConsoleView::exchangeEnded(adapter::FocusOnEnd, bool)
 {
     console_.finishProgress();
+    if (!lastUploadStatus_.isEmpty() && !console_.json())
+        console_.printError(std::exchange(lastUploadStatus_, {}));
     progress_.reset();
     if (!testOutputEndsLine_ && !console_.json()) {
         console_.print(QStringLiteral("\n"));
@@ -156,8 +191,16 @@ void ConsoleView::showUploadStatus(const QString& status)
         return; // the status line emptied as the upload ends, before its last word
     if (console_.json())
         emitStatus(status);
+    else if (console_.quiet())
+        lastUploadStatus_ = status; // said as the upload ends: its last word is its result
     else
         console_.printError(status);
+}
+
+void ConsoleView::appendReplyLog(const QString& lines)
+{
+    for (const QString& line : lines.split(QLatin1Char('\n')))
+        console_.printStep(QStringLiteral("velmora: reply: ") + visibleLine(line));
 }
 
 void ConsoleView::showPageStatus(const QString& status)
@@ -203,7 +246,7 @@ void ConsoleView::showUploadProgressText(const QString& format)
         return;
     lastNote_ = format;
     if (!console_.json()) {
-        console_.printError(QStringLiteral("velmora: ") + format);
+        console_.printNote(QStringLiteral("velmora: ") + format);
         return;
     }
     QJsonObject note = event("note");

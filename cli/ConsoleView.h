@@ -1,21 +1,23 @@
 #pragma once
 
-#include "Console.h"
+#include "PortOutput.h"
 #include "UploadProgress.h"
 #include "adapter/ExchangeView.h"
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace cli {
 
-// The command line's front end of the exchange: it streams the self-test's
-// output and the upload's course as they come, and writes every message the
-// window would show in a box to standard error, with the same text. What the
+// The command line's front end of the exchange on one port: it streams the
+// self-test's output and the upload's course as they come, and writes every
+// message the window would show in a box to standard error, with the same
+// text; with -v, the adapter's replies as the window's log shows them. What the
 // adapter is, the session reads from the exchange's model.
 class ConsoleView final : public adapter::ExchangeView {
 public:
-    explicit ConsoleView(Console& console);
+    explicit ConsoleView(PortOutput& output);
 
     // Called once an exchange has ended and its port is closed.
     void setOnExchangeEnded(std::function<void()> ended) { onExchangeEnded_ = std::move(ended); }
@@ -23,6 +25,12 @@ public:
     void setPageSize(std::function<std::int32_t()> pageSize) { pageSize_ = std::move(pageSize); }
 
     const QByteArray& activeModeText() const { return activeModeText_; }
+    // While a search may find nothing without that being news (a port tried
+    // among others, the adapter awaited after an upload), its boxes and
+    // device errors are kept back; then written as they came, or dropped.
+    void holdMessages() { holding_ = true; }
+    void releaseMessages();
+    void dropMessages();
     // A message box's title and text, as the window would show them.
     void showBox(const QString& title, const QString& text);
 
@@ -37,7 +45,7 @@ public:
     void markActiveMode(const QByteArray&, bool) override {}
     void activeModeNamed(const QByteArray& text) override;
     void clearReplyLog() override {}
-    void appendReplyLog(const QString&) override {}
+    void appendReplyLog(const QString& lines) override;
     void clearTestLog() override {}
     void appendTestLog(const QString& text) override;
     void uploadBegun() override {}
@@ -54,8 +62,12 @@ public:
 
 private:
     void emitStatus(const QString& status);
+    void writeBox(const QString& title, const QString& text);
+    void writeDeviceError(const serdev::DeviceError& error);
 
-    Console& console_;
+    PortOutput& console_;
+    // With -q, the upload's course is not said, only where it ended.
+    QString lastUploadStatus_;
     QByteArray activeModeText_;
     std::function<void()> onExchangeEnded_;
     std::function<std::int32_t()> pageSize_;
@@ -64,6 +76,8 @@ private:
     std::int64_t pagesStartedMs_ = 0;
     QString lastNote_;
     bool testOutputEndsLine_ = true;
+    bool holding_ = false;
+    std::vector<std::function<void()>> held_;
 };
 
 // A box as a line of standard error: its text, after its title when the

@@ -1,80 +1,47 @@
 #include "Session.h"
 
-#include "AdapterReport.h"
-#include "TraceLines.h"
 #include "VisibleText.h"
 
 #include "adapter/ModeFile.h"
-#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsKey.h"
-#include "platform/Timer.h"
-#include "protocol/Windows1251.h"
+#include "serdev/PortHolders.h"
+#include "serdev/PortsNow.h"
+#include "serdev/SerialPortEnumeration.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace cli {
 
-using adapter::ExchangeOutcome;
+namespace {
 
-ExitCode exitCodeOf(ExchangeOutcome outcome)
+QString secondsText(std::int64_t ms)
 {
-    switch (outcome) {
-    case ExchangeOutcome::Done:
-        return ExitCode::Done;
-    case ExchangeOutcome::PortFailed:
-        return ExitCode::PortError;
-    case ExchangeOutcome::NotFound:
-        return ExitCode::NotFound;
-    case ExchangeOutcome::UploadFailed:
-    case ExchangeOutcome::Unfinished:
-        return ExitCode::WorkFailed;
-    case ExchangeOutcome::Cancelled:
-        return ExitCode::Cancelled;
-    case ExchangeOutcome::None:
-    case ExchangeOutcome::Failed:
-        break;
-    }
-    return ExitCode::InternalError;
+    return QStringLiteral("%1 s").arg(static_cast<double>(ms) / 1000.0, 0, 'f', 1);
 }
+
+} // namespace
 
 Session::Session(Invocation invocation, Console& console, const adapter::ProgramIdentity& identity)
     : invocation_(std::move(invocation))
     , console_(console)
-    , view_(console)
-    // A failed pass over the COM ports is written as the window's box is
-    // shown, on the main thread; the enumeration thread waits for it.
-    , device_(nullptr, serdev::watchedSystemSerialPorts(),
-              [](std::stop_token stop) {
-                  platform::showMessageBox(nullptr, QStringLiteral("Error..."),
-                                           QStringLiteral("Error reading COM-List"), platform::kBoxIconInformation,
-                                           stop);
-              })
-    , upload_(view_)
-    , exchange_(device_, upload_, view_, identity.exchangeIdentity())
+    , identity_(identity)
+    , sessionOutput_(console)
+    , sessionView_(sessionOutput_)
+    , image_(sessionView_)
 {
-    view_.setOnExchangeEnded([this] { loop_.quit(); });
-    if (invocation_.trace) {
-        const std::int64_t startedMs = platform::clock().nowMs();
-        device_.setTraceListener([this, startedMs](serdev::TSerDev::Direction direction, const QByteArray& bytes,
-                                                   const QByteArray& lineSetting) {
-            for (const QString& line : traceLines(platform::clock().nowMs() - startedMs, direction, bytes, lineSetting))
-                console_.printError(line);
-        });
-    }
-    view_.setPageSize([this] { return upload_.pageSize(); });
     // What the window shows in a box goes to standard error with the same text.
     platform::setMessageBoxPresenter([this](const platform::MessageBoxCall& call) {
-        view_.showBox(call.title, call.text);
+        sessionView_.showBox(call.title, call.text);
         return platform::kBoxResultOk;
     });
 }
 
 Session::~Session()
 {
-    exchange_.abandon();
+    lanes_.clear(); // every port closed before the presenter goes
     platform::setMessageBoxPresenter({});
 }
 
@@ -82,108 +49,60 @@ ExitCode Session::run()
 {
     if (invocation_.command == Command::Ports)
         return listPorts(); // the one command without a port
-    const std::optional<QByteArray> remembered = invocation_.port
-                                                     ? QFile::encodeName(*invocation_.port)
-                                                     : platform::peekStoredText(platform::programSettingsFile(),
-                                                                                QStringLiteral("Port"));
-    if (!remembered || remembered->isEmpty()) {
-        console_.printError(QStringLiteral("velmora: no port given, and the window has remembered none: "
-                                           "give --port PATH (velmora ports lists them)"));
-        return ExitCode::Usage;
+    if (!readWork())
+        return ExitCode::BadFile; // nothing reaches any adapter before its file has passed its checks
+    QStringList ports = invocation_.ports;
+    if (ports.isEmpty()) {
+        const std::optional<QByteArray> remembered = platform::peekStoredText(platform::programSettingsFile(),
+                                                                              QStringLiteral("Port"));
+        if (remembered && !remembered->isEmpty() && !invocation_.allPorts)
+            ports.append(QFile::decodeName(*remembered));
     }
-    port_ = {*remembered, QFile::decodeName(*remembered)};
-    switch (invocation_.command) {
-    case Command::Ports:
-        return listPorts();
-    case Command::Identify:
-        return identify();
-    case Command::Select:
-        return select();
-    case Command::Power:
-        return power();
-    case Command::SelfTest:
-        return selfTest();
-    case Command::Upload:
-        return upload();
-    case Command::Repair:
-        return repair();
-    }
-    return ExitCode::InternalError;
+    if (ports.isEmpty() || ports.contains(QLatin1String(kAutoPort)))
+        return runOnFoundPorts();
+    return runOn(ports);
 }
 
 void Session::stopRequested(int requests)
 {
-    stopRequested_ = true;
-    if (!exchange_.isRunning()) {
-        loop_.quit();
-        return;
+    stopRequests_ = requests;
+    for (const std::unique_ptr<Lane>& lane : lanes_)
+        if (!lane->result)
+            lane->run->stop(requests);
+    loop_.quit(); // whatever waits looks again
+}
+
+bool Session::readWork()
+{
+    if (invocation_.command == Command::Upload) {
+        if (!image_.LoadImage(QFile::encodeName(invocation_.file)))
+            return false;
+        work_.image = &image_;
     }
-    if (requests == 1 && repairRunning_) {
-        console_.printError(QStringLiteral("velmora: the mode file is being written and ends in a moment; "
-                                           "a second Ctrl-C abandons it"));
-        return;
+    if (invocation_.command == Command::Repair) {
+        const adapter::ModeFileRead modeFile = adapter::readModeFile(invocation_.file);
+        if (!modeFile.contents) {
+            sessionView_.showError(modeFile.problem);
+            return false;
+        }
+        work_.modeFile = *modeFile.contents;
     }
-    if (requests == 1 && upload_.IsBusy()) {
-        exchange_.cancel(); // as Stop: the exchange ends with the upload
-        return;
-    }
-    exchange_.abandon();
-}
-
-ExchangeOutcome Session::runExchange(const std::function<bool()>& start)
-{
-    if (stopRequested_)
-        return ExchangeOutcome::Cancelled;
-    if (!start())
-        return exchange_.outcome(); // a start that fails has ended its exchange, saying how
-    while (exchange_.isRunning())
-        loop_.exec();
-    return exchange_.outcome();
-}
-
-ExitCode Session::search()
-{
-    return exitCodeOf(runExchange([this] { return exchange_.startSearch(port_); }));
-}
-
-ExitCode Session::unable(const QString& why)
-{
-    console_.printError(QStringLiteral("velmora: ") + why);
-    return ExitCode::Unable;
-}
-
-ExitCode Session::requireFoundAdapter()
-{
-    if (exchange_.adapter().found())
-        return ExitCode::Done;
-    return unable(QStringLiteral("the adapter answered without its serial number, so it cannot be updated or "
-                                 "repaired: it may be another device"));
-}
-
-void Session::printReport()
-{
-    if (console_.json()) {
-        QJsonObject event = reportJson(exchange_.adapter());
-        event.insert(QStringLiteral("event"), QStringLiteral("adapter"));
-        console_.emitEvent(event);
-        return;
-    }
-    console_.print(identityText(exchange_.adapter()) + modeListText(exchange_.adapter()));
+    return true;
 }
 
 ExitCode Session::listPorts()
 {
-    device_.RescanUsb(); // as the window starts: the USB devices enumerated once
-    QByteArrayList names;
-    QByteArrayList descriptions;
-    QByteArrayList deviceIds;
-    device_.CollectPorts(names, descriptions, deviceIds);
-    if (names.isEmpty())
-        console_.printError(QStringLiteral("velmora: no serial port found"));
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString name = QString::fromUtf8(names[i]);
-        const QString description = QString::fromUtf8(descriptions.value(i));
-        const QString deviceId = QString::fromUtf8(deviceIds.value(i));
+    const std::optional<std::vector<serdev::SerialPort>> ports = serdev::enumeratePortsNow();
+    if (!ports) {
+        sessionView_.showBox(QStringLiteral("Error..."), QStringLiteral("Error reading COM-List"));
+        return ExitCode::PortError;
+    }
+    if (ports->empty())
+        sessionOutput_.printNote(QStringLiteral("velmora: no serial port found"));
+    for (const serdev::SerialPort& port : *ports) {
+        const QString name = QString::fromUtf8(port.name);
+        const QString description = QString::fromUtf8(port.description);
+        const QString deviceId = QString::fromUtf8(port.deviceId);
         if (console_.json()) {
             console_.emitEvent(QJsonObject{{QStringLiteral("event"), QStringLiteral("port")},
                                            {QStringLiteral("name"), name},
@@ -198,151 +117,226 @@ ExitCode Session::listPorts()
             line += QStringLiteral("  ") + visibleLine(deviceId);
         console_.print(line + QLatin1Char('\n'));
     }
-    return stopRequested_ ? ExitCode::Cancelled : ExitCode::Done;
-}
-
-ExitCode Session::identify()
-{
-    const ExitCode searched = search();
-    if (searched == ExitCode::Done)
-        printReport();
-    return searched;
-}
-
-ExitCode Session::select()
-{
-    if (const ExitCode searched = search(); searched != ExitCode::Done)
-        return searched;
-    const std::vector<const adapter::ModeRow*> rows = modesWithId(exchange_.adapter(), invocation_.modeId);
-    if (rows.empty())
-        return unable(QStringLiteral("the adapter has no mode with the ID \"%1\"").arg(invocation_.modeId));
-    const QByteArray id = rows.back()->id; // as the adapter spells it
-    if (!rows.back()->active) {
-        const ExchangeOutcome selected = runExchange([&] { return exchange_.startSelection(port_, id); });
-        if (selected != ExchangeOutcome::Done)
-            return exitCodeOf(selected);
-    }
-    const std::vector<const adapter::ModeRow*> now = modesWithId(exchange_.adapter(), invocation_.modeId);
-    if (now.empty() || !now.back()->active)
-        return unable(QStringLiteral("the adapter did not make the mode \"%1\" active").arg(invocation_.modeId));
-    if (console_.json())
-        printReport();
-    else
-        console_.print(
-            QStringLiteral("Active mode: %1\n").arg(visibleLine(protocol::fromWindows1251(view_.activeModeText()))));
     return ExitCode::Done;
 }
 
-ExitCode Session::power()
+Session::Lane& Session::addLane(const QString& port, bool tagged)
 {
-    if (const ExitCode searched = search(); searched != ExitCode::Done)
-        return searched;
-    if (!exchange_.adapter().powerSwitchable())
-        return unable(QStringLiteral("the adapter does not report an external power switch"));
-    const bool on = invocation_.powerOn;
-    const ExchangeOutcome switched = runExchange([&] { return exchange_.startPowerSwitch(port_, on); });
-    if (switched != ExchangeOutcome::Done)
-        return exitCodeOf(switched);
-    if (console_.json())
-        printReport();
-    else if (const std::optional<bool> now = exchange_.adapter().power())
-        console_.print(QStringLiteral("External power: %1\n").arg(*now ? "on" : "off"));
-    if (exchange_.adapter().power() != on)
-        return unable(QStringLiteral("the adapter kept its external power %1").arg(on ? "off" : "on"));
-    return ExitCode::Done;
+    auto lane = std::make_unique<Lane>();
+    lane->output = std::make_unique<PortOutput>(console_, tagged ? port : QString(), static_cast<int>(lanes_.size()));
+    lane->run = std::make_unique<PortRun>(invocation_, *lane->output, identity_,
+                                          adapter::PortChoice{QFile::encodeName(port), port});
+    lanes_.push_back(std::move(lane));
+    return *lanes_.back();
 }
 
-ExitCode Session::selfTest()
+void Session::startLane(Lane& lane)
 {
-    if (const ExitCode searched = search(); searched != ExitCode::Done)
-        return searched;
-    if (!exchange_.adapter().offersSelfTest())
-        return unable(QStringLiteral("the adapter reports no bootloader version, and so has no self-test"));
-    return exitCodeOf(runExchange([this] { return exchange_.startSelfTest(port_); }));
+    lane.run->start(work_, [this, &lane](ExitCode code) { laneEnded(lane, code); });
 }
 
-ExitCode Session::upload()
+void Session::laneEnded(Lane& lane, ExitCode code)
 {
-    // Nothing reaches the adapter before the image has passed its checks.
-    if (!upload_.LoadImage(QFile::encodeName(invocation_.file)))
-        return ExitCode::BadFile;
-    adapter::UploadStart start = adapter::UploadStart::AtOnce;
-    if (invocation_.search) {
-        if (const ExitCode searched = search(); searched != ExitCode::Done)
-            return searched;
-        if (const ExitCode found = requireFoundAdapter(); found != ExitCode::Done)
-            return found;
-        start = adapter::UploadStart::AfterUpdateCommand;
+    lane.result = code;
+    lane.serialNumber = lane.run->serialNumber();
+    lane.elapsedMs = lane.run->elapsedMs();
+    loop_.quit();
+}
+
+void Session::runUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        loop_.exec();
+}
+
+ExitCode Session::runOn(const QStringList& ports)
+{
+    const bool gang = ports.size() > 1;
+    console_.setLanes(static_cast<int>(ports.size()));
+    for (const QString& port : ports)
+        startLane(addLane(port, gang));
+    runUntil([this] {
+        return std::all_of(lanes_.begin(), lanes_.end(), [](const auto& lane) { return lane->result.has_value(); });
+    });
+    if (gang)
+        printSummary();
+    return resultOfLanes();
+}
+
+QStringList Session::freeCandidates()
+{
+    std::vector<serdev::ListedTty> ttys = serdev::udevSerialPorts().value_or(std::vector<serdev::ListedTty>{});
+    QStringList free;
+    for (const serdev::SerialPort& candidate :
+         serdev::adapterCandidates(std::move(ttys), serdev::splitPortPaths(qgetenv("VELMORA_PORTS")))) {
+        const QString port = QFile::decodeName(candidate.name);
+        // Opening a port another program holds would take its replies, and
+        // closing it would drop the lines it set: such a port is left alone.
+        if (const std::optional<serdev::PortHolder> holder = serdev::otherPortHolder(candidate.name)) {
+            const QString why =
+                QStringLiteral("held by %1, process %2").arg(QString::fromLocal8Bit(holder->program)).arg(holder->pid);
+            sessionOutput_.printNote(QStringLiteral("velmora: %1 skipped: %2").arg(visibleLine(port), why));
+            notFound_.emplace_back(port, why);
+            continue;
+        }
+        free.append(port);
     }
-    const bool wait = invocation_.waitForPrompt;
-    bool timedOut = false;
-    platform::Timer bootloaderWait([&] { timedOut = timedOut || giveUpWaitingForTheBootloader(); });
-    if (invocation_.timeoutSeconds)
-        bootloaderWait.setInterval(*invocation_.timeoutSeconds * 1000);
-    const ExchangeOutcome uploaded = runExchange([&] { return exchange_.startUpload(port_, start, wait); });
-    bootloaderWait.setInterval(0);
-    if (uploaded != ExchangeOutcome::Done && exchange_.leftInBootloader(port_.name))
-        sayHowToFinishTheUpload();
-    if (timedOut && uploaded == ExchangeOutcome::Cancelled) {
-        console_.printError(QStringLiteral("velmora: the bootloader did not answer within %1 s, so the upload was "
-                                           "cancelled")
-                                .arg(*invocation_.timeoutSeconds));
-        return ExitCode::TimedOut;
+    return free;
+}
+
+ExitCode Session::runOnFoundPorts()
+{
+    const QStringList candidates = freeCandidates();
+    if (!invocation_.search) {
+        // An adapter in its bootloader does not answer a search: only a port
+        // that can be no other is taken without one.
+        if (candidates.size() == 1 && notFound_.empty())
+            return runOn(candidates);
+        console_.printError(QStringLiteral("velmora: upload --no-search needs --port: the adapter waits in its "
+                                           "bootloader and answers no search (velmora ports lists the ports)"));
+        return ExitCode::Usage;
     }
-    return exitCodeOf(uploaded);
+    if (invocation_.allPorts)
+        return runOnEveryAnswering(candidates);
+    return runOnFirstAnswering(candidates);
 }
 
-bool Session::giveUpWaitingForTheBootloader()
+ExitCode Session::runOnFirstAnswering(const QStringList& candidates)
 {
-    // Once the bootloader has taken the connect byte and answered, the
-    // upload runs to its end whatever the time.
-    const fwupdate::UploadState state = upload_.state();
-    if (upload_.IsBusy() && state != fwupdate::UploadState::WaitPrompt && state != fwupdate::UploadState::Connect)
-        return false;
-    if (upload_.IsBusy())
-        exchange_.cancel(); // as Stop
-    else
-        exchange_.abandon(); // still before the hand-over
-    return true;
+    Lane* chosen = nullptr;
+    for (const QString& port : candidates) {
+        if (stopRequests_ > 0)
+            return ExitCode::Cancelled;
+        Lane& lane = addLane(port, false);
+        std::optional<ExitCode> searched;
+        lane.run->probe([this, &searched](ExitCode code) {
+            searched = code;
+            loop_.quit();
+        });
+        runUntil([&] { return searched.has_value(); });
+        if (*searched == ExitCode::Done) {
+            chosen = &lane;
+            break;
+        }
+        if (*searched == ExitCode::Cancelled)
+            return ExitCode::Cancelled;
+        notFound_.emplace_back(port, lane.run->whyNotFound());
+    }
+    if (!chosen) {
+        sayNotFound(candidates);
+        return ExitCode::NotFound;
+    }
+    if (candidates.size() > 1 || !notFound_.empty())
+        sessionOutput_.printNote(
+            QStringLiteral("velmora: the adapter answered on %1").arg(visibleLine(chosen->run->port().shownAs)));
+    startLane(*chosen);
+    runUntil([chosen] { return chosen->result.has_value(); });
+    return *chosen->result;
 }
 
-void Session::sayHowToFinishTheUpload()
+ExitCode Session::runOnEveryAnswering(const QStringList& candidates)
 {
-    const QString program = QCoreApplication::arguments().value(0, QStringLiteral("velmora"));
-    const QString command = shellCommand({program, QStringLiteral("upload"), invocation_.file,
-                                          QStringLiteral("--no-search"), QStringLiteral("--port"), port_.shownAs});
-    const QString text = QStringLiteral("the upload did not end, so the adapter waits in its bootloader. "
-                                        "To finish it, run:\n  %1\n"
-                                        "If the adapter has been switched off and on since, add --wait.")
-                             .arg(command);
-    if (!console_.json()) {
-        console_.printError(QStringLiteral("velmora: ") + text);
+    console_.setLanes(static_cast<int>(candidates.size()));
+    std::vector<Lane*> probing;
+    for (const QString& port : candidates)
+        probing.push_back(&addLane(port, true));
+    int answered = 0;
+    int searching = static_cast<int>(probing.size());
+    for (Lane* lane : probing) {
+        lane->run->probe([this, lane, &answered, &searching](ExitCode code) {
+            --searching;
+            if (code == ExitCode::Done) {
+                ++answered;
+                startLane(*lane);
+                return;
+            }
+            notFound_.emplace_back(lane->run->port().shownAs, lane->run->whyNotFound());
+            lane->result = code;
+            lane->inGang = false;
+            loop_.quit();
+        });
+    }
+    runUntil([&] {
+        return searching == 0
+               && std::all_of(lanes_.begin(), lanes_.end(), [](const auto& lane) { return lane->result.has_value(); });
+    });
+    if (answered == 0) {
+        sayNotFound(candidates);
+        return stopRequests_ > 0 ? ExitCode::Cancelled : ExitCode::NotFound;
+    }
+    // Only the adapters found are the gang's.
+    std::erase_if(lanes_, [](const std::unique_ptr<Lane>& lane) { return !lane->inGang; });
+    if (!notFound_.empty()) {
+        QStringList without;
+        for (const auto& [port, why] : notFound_)
+            without.append(QStringLiteral("%1 (%2)").arg(visibleLine(port), why));
+        sessionOutput_.printNote(QStringLiteral("velmora: no adapter on %1").arg(without.join(QStringLiteral(", "))));
+    }
+    printSummary();
+    return resultOfLanes();
+}
+
+void Session::sayNotFound(const QStringList& tried) const
+{
+    if (tried.isEmpty() && notFound_.empty()) {
+        console_.printError(QStringLiteral("velmora: no USB serial port to look for the adapter on: name its port "
+                                           "with --port (velmora ports lists them)"));
         return;
     }
-    console_.emitEvent(QJsonObject{{QStringLiteral("event"), QStringLiteral("note")},
-                                   {QStringLiteral("text"), text},
-                                   {QStringLiteral("command"), command}});
+    QStringList ports;
+    for (const auto& [port, why] : notFound_)
+        ports.append(QStringLiteral("%1 (%2)").arg(visibleLine(port), why));
+    console_.printError(QStringLiteral("velmora: the adapter answered on none of the ports tried: %1")
+                            .arg(ports.join(QStringLiteral(", "))));
+    if (console_.json()) {
+        QJsonArray triedJson;
+        for (const auto& [port, why] : notFound_)
+            triedJson.append(QJsonObject{{QStringLiteral("port"), port}, {QStringLiteral("reason"), why}});
+        console_.emitEvent(
+            QJsonObject{{QStringLiteral("event"), QStringLiteral("notFound")}, {QStringLiteral("tried"), triedJson}});
+    }
 }
 
-ExitCode Session::repair()
+ExitCode Session::resultOfLanes() const
 {
-    const adapter::ModeFileRead modeFile = adapter::readModeFile(invocation_.file);
-    if (!modeFile.contents) {
-        view_.showError(modeFile.problem);
-        return ExitCode::BadFile;
+    std::vector<ExitCode> results;
+    for (const std::unique_ptr<Lane>& lane : lanes_)
+        results.push_back(lane->result.value_or(ExitCode::InternalError));
+    return worstOf(results);
+}
+
+void Session::printSummary() const
+{
+    console_.finishAllProgress();
+    if (console_.json()) {
+        QJsonArray adapters;
+        for (const std::unique_ptr<Lane>& lane : lanes_) {
+            const ExitCode code = lane->result.value_or(ExitCode::InternalError);
+            adapters.append(QJsonObject{{QStringLiteral("port"), lane->run->port().shownAs},
+                                        {QStringLiteral("serialNumber"), lane->serialNumber},
+                                        {QStringLiteral("status"), exitStatus(code)},
+                                        {QStringLiteral("result"), resultWord(code)},
+                                        {QStringLiteral("seconds"), static_cast<double>(lane->elapsedMs) / 1000.0}});
+        }
+        console_.emitEvent(
+            QJsonObject{{QStringLiteral("event"), QStringLiteral("summary")}, {QStringLiteral("adapters"), adapters}});
+        return;
     }
-    if (const ExitCode searched = search(); searched != ExitCode::Done)
-        return searched;
-    if (const ExitCode found = requireFoundAdapter(); found != ExitCode::Done)
-        return found;
-    repairRunning_ = true;
-    const ExchangeOutcome repaired = runExchange([&] { return exchange_.startRepair(port_, *modeFile.contents); });
-    repairRunning_ = false;
-    if (repaired == ExchangeOutcome::NotFound)
-        return ExitCode::WorkFailed; // the adapter took the command, and did not answer the file
-    if (repaired == ExchangeOutcome::Done)
-        printReport();
-    return exitCodeOf(repaired);
+    QStringList rows{QStringLiteral("PORT"), QStringLiteral("SERIAL"), QStringLiteral("RESULT"),
+                     QStringLiteral("TIME")};
+    for (const std::unique_ptr<Lane>& lane : lanes_)
+        rows << visibleLine(lane->run->port().shownAs)
+             << (lane->serialNumber.isEmpty() ? QStringLiteral("-") : visibleLine(lane->serialNumber))
+             << resultWord(lane->result.value_or(ExitCode::InternalError)) << secondsText(lane->elapsedMs);
+    qsizetype widths[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (i % 4 < 3)
+            widths[i % 4] = std::max(widths[i % 4], rows[i].size());
+    QString table;
+    for (qsizetype i = 0; i < rows.size(); i += 4)
+        table += rows[i].leftJustified(widths[0] + 2) + rows[i + 1].leftJustified(widths[1] + 2)
+                 + rows[i + 2].leftJustified(widths[2] + 2) + rows[i + 3] + QLatin1Char('\n');
+    console_.print(table);
 }
 
 } // namespace cli

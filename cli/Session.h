@@ -3,22 +3,24 @@
 #include "CommandLine.h"
 #include "ConsoleView.h"
 #include "ExitCode.h"
+#include "PortOutput.h"
+#include "PortRun.h"
 #include "adapter/Exchange.h"
 #include "adapter/ProgramIdentity.h"
 #include "fwupdate/Unitfwupdate.h"
-#include "serdev/SerDev.h"
 
 #include <QEventLoop>
 
-#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace cli {
 
-// One run of velmora: the command the user gave, carried out on the same
-// serial device and exchange as the window's, one exchange after another,
-// each driven by the event loop until it ends. Every command that talks to
-// the adapter first searches for it, as the window's controls need a search
-// first, so that later commands use the line setting and prefix it found.
+// One run of velmora: the command the user gave, on the port named, the
+// port the window last used, or the ports where the adapter answers; on
+// several at once when several are named (a gang), each port in a run of
+// its own, side by side in one event loop, with a summary at the end.
 class Session {
 public:
     Session(Invocation invocation, Console& console, const adapter::ProgramIdentity& identity);
@@ -27,48 +29,56 @@ public:
     Session& operator=(const Session&) = delete;
 
     ExitCode run();
-    // Ctrl-C or SIGTERM, the `requests`th time: the first cancels an upload
-    // as Stop does, lets a repair finish, and stops anything else; the
-    // second abandons whatever runs. The port is closed either way.
+    // Ctrl-C or SIGTERM, the `requests`th time, for every port's run.
     void stopRequested(int requests);
 
 private:
-    ExitCode listPorts();
-    ExitCode identify();
-    ExitCode select();
-    ExitCode power();
-    ExitCode selfTest();
-    ExitCode upload();
-    ExitCode repair();
+    // One port's run and what it writes through.
+    struct Lane {
+        std::unique_ptr<PortOutput> output;
+        std::unique_ptr<PortRun> run;
+        std::optional<ExitCode> result;
+        bool inGang = true; // false for a port tried where no adapter answered
+        QString serialNumber;
+        std::int64_t elapsedMs = 0;
+    };
 
-    // Runs the exchange that `start` begins until it has ended.
-    adapter::ExchangeOutcome runExchange(const std::function<bool()>& start);
-    // Finds the adapter; Done when it answered.
-    ExitCode search();
-    // An update or a repair needs an adapter that gave its serial number.
-    ExitCode requireFoundAdapter();
-    // After an upload that did not end, with the adapter left in its
-    // bootloader: the command line that finishes it.
-    void sayHowToFinishTheUpload();
-    // At --timeout: cancels an upload whose bootloader has not answered yet; whether it did.
-    bool giveUpWaitingForTheBootloader();
-    // Says why a command cannot be done on this adapter.
-    ExitCode unable(const QString& why);
-    void printReport();
+    ExitCode listPorts();
+    // Reads and checks what the command takes to every adapter, once.
+    bool readWork();
+    // The command on the ports named; tagged by port when there are several.
+    ExitCode runOn(const QStringList& ports);
+    // The command where the adapter answers, among the ports it may be on.
+    ExitCode runOnFoundPorts();
+    // The candidates in turn, until the adapter answers on one; the command there.
+    ExitCode runOnFirstAnswering(const QStringList& candidates);
+    // Every candidate at once; the command on each where the adapter answers.
+    ExitCode runOnEveryAnswering(const QStringList& candidates);
+    // The candidates no other program holds; those held are named.
+    QStringList freeCandidates();
+    Lane& addLane(const QString& port, bool tagged);
+    void startLane(Lane& lane);
+    void laneEnded(Lane& lane, ExitCode code);
+    // Runs the event loop until `done` holds.
+    void runUntil(const std::function<bool()>& done);
+    ExitCode resultOfLanes() const;
+    void printSummary() const;
+    // The ports tried and why each was no good, after a search that found no adapter.
+    void sayNotFound(const QStringList& tried) const;
 
     Invocation invocation_;
     Console& console_;
-    ConsoleView view_;
-    serdev::TSerDev device_;
-    fwupdate::TFWUpdate upload_;
-    adapter::TExchange exchange_;
-    adapter::PortChoice port_;
+    const adapter::ProgramIdentity& identity_;
+    // What belongs to no port: the image's and the mode file's messages.
+    PortOutput sessionOutput_;
+    ConsoleView sessionView_;
+    fwupdate::TFWUpdate image_;
+    PortRun::Work work_;
+    std::vector<std::unique_ptr<Lane>> lanes_;
+    // Why each port tried found no adapter.
+    std::vector<std::pair<QString, QString>> notFound_;
     QEventLoop loop_;
-    bool stopRequested_ = false;
-    bool repairRunning_ = false;
+    int stopRequests_ = 0;
 };
-
-// What the exit status says of an exchange's end.
-ExitCode exitCodeOf(adapter::ExchangeOutcome outcome);
 
 } // namespace cli

@@ -1,6 +1,6 @@
 // velmora: the adapter from the command line, for unattended work and for
-// many adapters at once, one process per port. It runs the window program's
-// exchange on the same serial device, without a display.
+// a rack of adapters at once. It runs the window program's exchange on the
+// same serial device, without a display.
 
 #include "CommandLine.h"
 #include "Console.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     // upload half-way: output that cannot be written is dropped, and the work goes on.
     std::signal(SIGPIPE, SIG_IGN);
     cli::Console console(parsed.invocation.json ? cli::Console::Style::Json : cli::Console::Style::Text, stdout, stderr,
-                         ::isatty(STDERR_FILENO) == 1);
+                         ::isatty(STDERR_FILENO) == 1, parsed.invocation.verbosity);
     // The exchange's timings are the window's: its ticks are not coalesced.
     platform::beginPreciseTimers();
     cli::ExitCode result = cli::ExitCode::InternalError;

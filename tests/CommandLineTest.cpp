@@ -22,21 +22,36 @@ TEST(CommandLine, ReadsEachCommandWithItsOperandsAndOptionsInAnyOrder)
         std::function<bool(const cli::Invocation&)> holds;
     };
     const Case cases[] = {
-        {{"ports"}, [](auto& i) { return i.command == Command::Ports && !i.port && !i.json; }},
+        {{"ports"}, [](auto& i) { return i.command == Command::Ports && i.ports.isEmpty() && !i.json; }},
         {{"identify", "--port", "/dev/ttyUSB3", "--json"},
-         [](auto& i) { return i.command == Command::Identify && i.port == "/dev/ttyUSB3" && i.json; }},
+         [](auto& i) { return i.command == Command::Identify && i.ports == QStringList{"/dev/ttyUSB3"} && i.json; }},
         {{"--port=/dev/ttyS0", "select", "B7"},
-         [](auto& i) { return i.command == Command::Select && i.modeId == "B7" && i.port == "/dev/ttyS0"; }},
+         [](auto& i) {
+             return i.command == Command::Select && i.modeId == "B7" && i.ports == QStringList{"/dev/ttyS0"};
+         }},
         {{"power", "on"}, [](auto& i) { return i.command == Command::Power && i.powerOn; }},
         {{"power", "off"}, [](auto& i) { return i.command == Command::Power && !i.powerOn; }},
         {{"selftest"}, [](auto& i) { return i.command == Command::SelfTest; }},
         {{"upload", "fw.rfw"},
-         [](auto& i) { return i.command == Command::Upload && i.file == "fw.rfw" && i.search && !i.waitForPrompt; }},
+         [](auto& i) {
+             return i.command == Command::Upload && i.file == "fw.rfw" && i.search && !i.waitForPrompt && i.verify;
+         }},
+        {{"upload", "fw.rfw", "--no-verify", "-p", "/dev/ttyUSB0", "-p", "/dev/ttyUSB1"},
+         [](auto& i) {
+             return !i.verify && i.ports == QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1"};
+         }},
+        {{"identify", "--port", "auto", "--all", "-q"},
+         [](auto& i) { return i.ports == QStringList{"auto"} && i.allPorts && i.verbosity == cli::Verbosity::Quiet; }},
+        {{"identify", "--all", "--verbose"},
+         [](auto& i) { return i.ports.isEmpty() && i.allPorts && i.verbosity == cli::Verbosity::Verbose; }},
         {{"upload", "--no-search", "--wait", "fw.rfw"}, [](auto& i) { return !i.search && i.waitForPrompt; }},
         {{"repair", "--", "-odd.rcm"}, [](auto& i) { return i.command == Command::Repair && i.file == "-odd.rcm"; }},
         {{"identify", "--trace"}, [](auto& i) { return i.trace && !i.json; }},
-        {{"identify", "-p", "/dev/ttyUSB1", "-j"},
-         [](auto& i) { return i.command == Command::Identify && i.port == "/dev/ttyUSB1" && i.json; }},
+        {{"identify", "-p", "/dev/ttyUSB1", "-j", "-v"},
+         [](auto& i) {
+             return i.command == Command::Identify && i.ports == QStringList{"/dev/ttyUSB1"} && i.json
+                    && i.verbosity == cli::Verbosity::Verbose;
+         }},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = cli::parseCommandLine(c.arguments);
@@ -50,9 +65,12 @@ TEST(CommandLine, ReadsEachCommandWithItsOperandsAndOptionsInAnyOrder)
 // VELMORA_PORT names the port as --port does; an option on the command line wins.
 TEST(CommandLine, TakesThePortFromTheEnvironmentUnlessAnOptionNamesOne)
 {
-    EXPECT_EQ(cli::parseCommandLine({"identify"}, "/dev/ttyUSB2").invocation.port, "/dev/ttyUSB2");
-    EXPECT_EQ(cli::parseCommandLine({"identify", "-p", "/dev/ttyS1"}, "/dev/ttyUSB2").invocation.port, "/dev/ttyS1");
-    EXPECT_FALSE(cli::parseCommandLine({"identify"}, "").invocation.port);
+    // A path of /dev/serial/by-path holds colons: the variable names one port.
+    const QString byPath = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0";
+    EXPECT_EQ(cli::parseCommandLine({"identify"}, byPath).invocation.ports, QStringList{byPath});
+    EXPECT_EQ(cli::parseCommandLine({"identify", "-p", "/dev/ttyS1"}, byPath).invocation.ports,
+              QStringList{"/dev/ttyS1"});
+    EXPECT_TRUE(cli::parseCommandLine({"identify"}, "").invocation.ports.isEmpty());
 }
 
 TEST(CommandLine, SaysInOneLineWhatIsWrongWithABadOne)
@@ -66,8 +84,14 @@ TEST(CommandLine, SaysInOneLineWhatIsWrongWithABadOne)
         {{"identify", "extra"}, "identify takes no argument \"extra\""},
         {{"identify", "--port"}, "--port needs a port, such as /dev/ttyUSB0"},
         {{"identify", "-p"}, "-p needs a port, such as /dev/ttyUSB0"},
-        {{"identify", "--verbose"}, "unknown option \"--verbose\""},
-        {{"repair", "m.rcm", "--wait"}, "--no-search, --wait and --timeout belong to upload"},
+        {{"identify", "--loud"}, "unknown option \"--loud\""},
+        {{"repair", "m.rcm", "--wait"}, "--no-search, --wait, --timeout and --no-verify belong to upload"},
+        {{"identify", "-p", "/dev/ttyUSB0", "-p", "/dev/ttyUSB0"}, "the port /dev/ttyUSB0 is named twice"},
+        {{"identify", "-p", "auto", "-p", "/dev/ttyUSB0"}, "--port auto finds the ports itself: name no other"},
+        {{"identify", "-p", "/dev/ttyUSB0", "--all"},
+         "--all goes with --port auto: every port where the adapter answers"},
+        {{"upload", "fw.rfw", "--no-search", "--all"},
+         "upload --no-search needs the port named: an adapter in its bootloader does not answer a search"},
         {{"upload", "f.rfw", "--timeout", "0"}, "--timeout needs a number of seconds above 0"},
         {{"upload", "f.rfw", "--timeout", "3000000"}, "--timeout takes at most 604800 seconds (a week)"},
         {{"flash\nrm -rf"}, "unknown command \"flash\\nrm -rf\""}, // one line, whatever an argument holds
@@ -135,6 +159,22 @@ TEST(ExitCodes, TheHelpAndTheManualPageListEveryStatusWithItsMeaning)
         EXPECT_TRUE(help.contains(QStringLiteral("  %1  %2\n").arg(status, 2).arg(meaning))) << entry.meaning;
         EXPECT_TRUE(manual.contains(QStringLiteral(".B %1\n%2\n").arg(status, meaning))) << entry.meaning;
     }
+}
+
+// Several adapters end with the status of the one that most needs a person.
+TEST(ExitCodes, AGangEndsWithTheWorstStatusOfItsAdapters)
+{
+    using cli::ExitCode;
+    const std::pair<std::vector<ExitCode>, ExitCode> cases[] = {
+        {{ExitCode::Done, ExitCode::Done}, ExitCode::Done},
+        {{ExitCode::Done, ExitCode::NotFound, ExitCode::Done}, ExitCode::NotFound},
+        {{ExitCode::Cancelled, ExitCode::WorkFailed, ExitCode::Cancelled}, ExitCode::WorkFailed},
+        {{ExitCode::NotVerified, ExitCode::PortError}, ExitCode::PortError},
+        {{ExitCode::Done, ExitCode::Cancelled}, ExitCode::Cancelled},
+    };
+    for (const auto& [codes, worst] : cases)
+        EXPECT_EQ(cli::worstOf(codes), worst);
+    EXPECT_EQ(cli::resultWord(ExitCode::NotVerified), "not verified");
 }
 
 // A line for each 16 bytes: the time, the direction, the line setting, hex and text.

@@ -72,7 +72,8 @@ TEST(ConsoleView, AnUploadOnAPipeGivesOneLinePerPageAndEndsWithItsLastWord)
     const platform::ScopedClock useClock(clock);
     Written written;
     cli::Console console(cli::Console::Style::Text, written.out(), written.err(), false);
-    cli::ConsoleView view(console);
+    cli::PortOutput output(console);
+    cli::ConsoleView view(output);
     runUpload(view, clock);
     EXPECT_EQ(written.errText(), "Wait for page request...\n"
                                  "1/4 pages  25%  256 B/s  about 3 s left\n"
@@ -89,7 +90,8 @@ TEST(ConsoleView, AnUploadOnATerminalRedrawsOneLineAndLeavesItStandingBeforeTheN
     const platform::ScopedClock useClock(clock);
     Written written;
     cli::Console console(cli::Console::Style::Text, written.out(), written.err(), true);
-    cli::ConsoleView view(console);
+    cli::PortOutput output(console);
+    cli::ConsoleView view(output);
     runUpload(view, clock);
     EXPECT_EQ(written.errText(), "Wait for page request...\n"
                                  "\r1/4 pages  25%  256 B/s  about 3 s left\x1b[K"
@@ -105,7 +107,8 @@ TEST(ConsoleView, AnUploadAsJsonIsOneObjectPerEventOnStandardOutput)
     const platform::ScopedClock useClock(clock);
     Written written;
     cli::Console console(cli::Console::Style::Json, written.out(), written.err(), false);
-    cli::ConsoleView view(console);
+    cli::PortOutput output(console);
+    cli::ConsoleView view(output);
     runUpload(view, clock);
     const QByteArrayList lines = written.outText().trimmed().split('\n');
     // Each page asked for, counted and taken; the end's count adds no page.
@@ -118,6 +121,57 @@ TEST(ConsoleView, AnUploadAsJsonIsOneObjectPerEventOnStandardOutput)
                                                                        {"secondsLeft", 3}}));
     EXPECT_EQ(lines.last(), R"({"event":"uploadStatus","text":"Updating firmware : Ok"})");
     EXPECT_TRUE(written.errText().isEmpty());
+}
+
+// -q leaves the upload's last word, its result, and nothing of its course.
+TEST(ConsoleView, AQuietUploadSaysOnlyHowItEnded)
+{
+    platform::ManualClock clock;
+    const platform::ScopedClock useClock(clock);
+    Written written;
+    cli::Console console(cli::Console::Style::Text, written.out(), written.err(), true, cli::Verbosity::Quiet);
+    cli::PortOutput output(console);
+    cli::ConsoleView view(output);
+    runUpload(view, clock);
+    view.exchangeEnded(adapter::FocusOnEnd::None, false);
+    EXPECT_EQ(written.errText(), "Updating firmware : Ok\n");
+}
+
+// Beside other adapters, each line names its port; on a terminal the
+// progress lines stand together at the bottom, one per adapter, redrawn in
+// place, while messages scroll above them.
+TEST(ConsoleView, SeveralAdaptersTagEveryLineAndShareTheProgressLinesOfATerminal)
+{
+    platform::ManualClock clock;
+    const platform::ScopedClock useClock(clock);
+    for (const bool terminal : {false, true}) {
+        Written written;
+        cli::Console console(cli::Console::Style::Text, written.out(), written.err(), terminal);
+        console.setLanes(2);
+        cli::PortOutput first(console, QStringLiteral("/dev/ttyUSB0"), 0);
+        cli::PortOutput second(console, QStringLiteral("/dev/ttyUSB1"), 1);
+        first.showProgress(QStringLiteral("1/4 pages"));
+        second.showProgress(QStringLiteral("3/4 pages"));
+        first.printNote(QStringLiteral("Updating firmware : Ok"));
+        second.print(QStringLiteral("Firmware version: 2."));
+        second.print(QStringLiteral("15 (was 2.14)\n"));
+        console.finishAllProgress();
+        if (terminal)
+            EXPECT_EQ(written.errText(), "/dev/ttyUSB0: 1/4 pages"
+                                         "\r\x1b[J/dev/ttyUSB0: 1/4 pages\n/dev/ttyUSB1: 3/4 pages"
+                                         "\r\x1b[1A\x1b[J/dev/ttyUSB0: Updating firmware : Ok\n"
+                                         "/dev/ttyUSB0: 1/4 pages\n/dev/ttyUSB1: 3/4 pages"
+                                         "\n");
+        else
+            EXPECT_EQ(written.errText(), "/dev/ttyUSB0: 1/4 pages\n/dev/ttyUSB1: 3/4 pages\n"
+                                         "/dev/ttyUSB0: Updating firmware : Ok\n");
+        EXPECT_EQ(written.outText(), "/dev/ttyUSB1: Firmware version: 2.15 (was 2.14)\n");
+    }
+    Written json;
+    cli::Console console(cli::Console::Style::Json, json.out(), json.err(), false);
+    cli::PortOutput lane(console, QStringLiteral("/dev/ttyUSB1"), 1);
+    lane.emitEvent(QJsonObject{{"event", "note"}});
+    EXPECT_EQ(json.outText(), "{\"event\":\"note\",\"port\":\"/dev/ttyUSB1\"}\n");
 }
 
 TEST(ConsoleView, ABoxIsOneLineOfStandardErrorWithItsTitleWhenTheTitleSaysMore)

@@ -94,7 +94,7 @@ TEST(FrontEnds, TheWindowAndVelmoraSendTheAdapterTheSameBytesAtTheSameLineSettin
              ASSERT_TRUE(exchangeEnds(window));
              EXPECT_EQ(window.form().edUpdateSatus->text(), "Updating firmware : Ok");
          },
-         {"upload", imagePath}},
+         {"upload", imagePath, "--no-verify"}}, // the window does not look for the adapter again
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.work);

@@ -4,6 +4,7 @@
 #include "support/SimulatedAdapter.h"
 #include "support/TestFiles.h"
 #include "support/VelmoraProcess.h"
+#include "support/VelmoraUploads.h"
 
 #include "sim/AdapterProfile.h"
 #include "sim/SampleFiles.h"
@@ -15,39 +16,6 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-
-namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// An image whose header and pages hold every byte a terminal left at its
-// defaults would swallow or translate.
-QByteArray hazardousImage(qsizetype pages, qsizetype pageSize)
-{
-    QByteArray image = sim::sampleFirmwareImage(pages * pageSize);
-    image.replace(40, sim::kLineHazards.size(), sim::kLineHazards);
-    image.replace(80 + pageSize * (pages / 2) + 9, sim::kLineHazards.size(), sim::kLineHazards);
-    return image;
-}
-
-// Waits until `process` has written `text` to standard error; all it wrote so far.
-QByteArray waitForError(QProcess& process, const QByteArray& text, QByteArray& err)
-{
-    processEventsUntil(
-        [&] {
-            process.waitForReadyRead(20);
-            err += process.readAllStandardError();
-            return err.contains(text) || process.state() == QProcess::NotRunning;
-        },
-        30000);
-    return err;
-}
-
-} // namespace
 
 TEST(Velmora, IdentifiesTheAdapterOnTheRememberedPortAsTextAndAsJson)
 {
@@ -190,6 +158,8 @@ TEST(Velmora, SelectsSwitchesThePowerRunsTheSelfTestAndRepairs)
 // one it already waits there, and nothing but the upload goes out. Behind an
 // FTDI bridge that holds the bootloader's short frames for its latency, and
 // with its prompt crossing the connect byte, every byte still arrives.
+// After the upload velmora looks for the adapter again, as its new firmware
+// starts, and says the version it now reports.
 TEST(Velmora, UploadsWithAndWithoutASearchAndTheBootloaderKeepsEveryByte)
 {
     QTemporaryDir files;
@@ -210,10 +180,11 @@ TEST(Velmora, UploadsWithAndWithoutASearchAndTheBootloaderKeepsEveryByte)
         SCOPED_TRACE(c.name);
         const QString kept = files.filePath(QStringLiteral("kept.rfw"));
         QFile::remove(kept);
-        SimulatedAdapter adapter(QStringList{QStringLiteral("--page-size"), QStringLiteral("64"),
-                                             QStringLiteral("--keep-upload"), kept, QStringLiteral("--scenario"),
-                                             c.search ? QStringLiteral("standard") : QStringLiteral("in-bootloader")}
-                                 + c.line);
+        SimulatedAdapter adapter(
+            QStringList{QStringLiteral("--page-size"), QStringLiteral("64"), QStringLiteral("--keep-upload"), kept,
+                        QStringLiteral("--scenario"),
+                        c.search ? QStringLiteral("new-firmware") : QStringLiteral("in-bootloader")}
+            + c.line);
         QStringList arguments{QStringLiteral("upload"), imagePath, QStringLiteral("--port"),
                               QString::fromUtf8(adapter.path)};
         if (!c.search)
@@ -223,10 +194,13 @@ TEST(Velmora, UploadsWithAndWithoutASearchAndTheBootloaderKeepsEveryByte)
         // One line a page on a pipe, then the upload's last word.
         EXPECT_TRUE(run.err.contains("\n1/40 pages  2%  ")) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains("\n40/40 pages  100%  ")) << run.err.toStdString();
-        EXPECT_TRUE(run.err.endsWith("\nUpdating firmware : Ok\n")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith("\nUpdating firmware : Ok\n"
+                                     "velmora: looking for the adapter as its new firmware starts\n"))
+            << run.err.toStdString();
+        // Without a search first, the version before is not known.
+        EXPECT_EQ(run.out, c.search ? "Firmware version: 2.15 (was 2.14)\n" : "Firmware version: 2.14\n");
         const QByteArray log = adapter.stop();
         EXPECT_EQ(log.contains("command U"), c.search);
-        EXPECT_EQ(log.contains("command I"), c.search);
         EXPECT_TRUE(log.contains("upload complete: all 40 pages taken")) << log.toStdString();
         EXPECT_EQ(readFile(kept), image);
     }

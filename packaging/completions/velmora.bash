@@ -8,7 +8,7 @@ _velmora()
     case $prev in
     -p | --port)
         local ports
-        ports=$(velmora ports 2>/dev/null | cut -d' ' -f1)
+        ports="auto $(velmora ports 2>/dev/null | cut -d' ' -f1)"
         mapfile -t COMPREPLY < <(compgen -W "$ports" -- "$cur")
         return
         ;;
@@ -28,8 +28,8 @@ _velmora()
     done
 
     if [[ $cur == -* ]]; then
-        local options="-p --port -j --json --trace -h --help --version"
-        [[ $command == upload ]] && options+=" --no-search --wait --timeout"
+        local options="-p --port --all -j --json -q --quiet -v --verbose --trace -h --help --version"
+        [[ $command == upload ]] && options+=" --no-search --wait --timeout --no-verify"
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return
     fi

@@ -61,3 +61,28 @@ private:
     QByteArray previousHome_;
     QByteArray previousPorts_;
 };
+
+// Settings of their own that remember no port, and `paths` listed through
+// VELMORA_PORTS, in order: where velmora looks for the adapter unasked.
+class ListedPorts {
+public:
+    explicit ListedPorts(const QByteArrayList& paths)
+        : previousHome_(qgetenv("XDG_CONFIG_HOME"))
+        , previousPorts_(qgetenv("VELMORA_PORTS"))
+    {
+        qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
+        qputenv("VELMORA_PORTS", paths.join(':'));
+    }
+    ~ListedPorts()
+    {
+        qputenv("XDG_CONFIG_HOME", previousHome_);
+        qputenv("VELMORA_PORTS", previousPorts_);
+    }
+    ListedPorts(const ListedPorts&) = delete;
+    ListedPorts& operator=(const ListedPorts&) = delete;
+
+private:
+    QTemporaryDir configHome_;
+    QByteArray previousHome_;
+    QByteArray previousPorts_;
+};
