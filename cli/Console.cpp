@@ -31,7 +31,14 @@ void Console::setLanes(int lanes)
 
 void Console::print(const QString& text)
 {
+    if (!sharedBoard() || boardLinesDrawn_ == 0) {
+        write(out_, text);
+        return;
+    }
+    // Standard output may be the same terminal: the result goes above the board too.
+    eraseBoard();
     write(out_, text);
+    drawBoard();
 }
 
 void Console::emitEvent(const QJsonObject& event)

@@ -11,7 +11,11 @@ PortOutput::PortOutput(Console& console, QString tag, int lane)
 
 QString PortOutput::tagged(const QString& line) const
 {
-    return tag_.isEmpty() ? line : tag_ + QStringLiteral(": ") + line;
+    if (tag_.isEmpty())
+        return line;
+    // Every line of a message of several, so that a reader of one port's lines misses none.
+    const QString prefix = tag_ + QStringLiteral(": ");
+    return prefix + QString(line).replace(QLatin1Char('\n'), QLatin1Char('\n') + prefix);
 }
 
 void PortOutput::print(const QString& text)

@@ -260,9 +260,11 @@ ExitCode Session::runOnEveryAnswering(const QStringList& candidates)
         return searching == 0
                && std::all_of(lanes_.begin(), lanes_.end(), [](const auto& lane) { return lane->result.has_value(); });
     });
+    if (stopRequests_ > 0 && answered == 0)
+        return ExitCode::Cancelled;
     if (answered == 0) {
         sayNotFound(candidates);
-        return stopRequests_ > 0 ? ExitCode::Cancelled : ExitCode::NotFound;
+        return ExitCode::NotFound;
     }
     // Only the adapters found are the gang's.
     std::erase_if(lanes_, [](const std::unique_ptr<Lane>& lane) { return !lane->inGang; });

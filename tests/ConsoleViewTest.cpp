@@ -161,6 +161,8 @@ TEST(ConsoleView, SeveralAdaptersTagEveryLineAndShareTheProgressLinesOfATerminal
                                          "\r\x1b[J/dev/ttyUSB0: 1/4 pages\n/dev/ttyUSB1: 3/4 pages"
                                          "\r\x1b[1A\x1b[J/dev/ttyUSB0: Updating firmware : Ok\n"
                                          "/dev/ttyUSB0: 1/4 pages\n/dev/ttyUSB1: 3/4 pages"
+                                         // the result, on standard output, above the board too
+                                         "\r\x1b[1A\x1b[J/dev/ttyUSB0: 1/4 pages\n/dev/ttyUSB1: 3/4 pages"
                                          "\n");
         else
             EXPECT_EQ(written.errText(), "/dev/ttyUSB0: 1/4 pages\n/dev/ttyUSB1: 3/4 pages\n"

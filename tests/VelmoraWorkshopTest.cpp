@@ -7,6 +7,8 @@
 #include "support/VelmoraProcess.h"
 #include "support/VelmoraUploads.h"
 
+#include "sim/SampleFiles.h"
+
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -167,6 +169,36 @@ TEST(VelmoraGang, UploadsToEveryAdapterAtOnceAndEndsWithTheWorstStatus)
         (ports[1] + ": velmora: Velmora Adapter is not found on Communication Port " + ports[1] + "\n").toUtf8()));
     EXPECT_EQ(summaryRows(run.out),
               (QStringList{ports[0] + " 20417 done", ports[1] + " - not found", ports[2] + " 20417 done"}));
+}
+
+// Every command works on a gang as on one adapter; the self-test's report
+// arrives in pieces and still comes out in whole lines, each tagged.
+TEST(VelmoraGang, EveryCommandWorksOnEachAdapterAndTagsItsLines)
+{
+    QTemporaryDir files;
+    const QString modeFile = writeFile(files, QStringLiteral("track.rcm"), sim::modeFile("C3", "Track day"));
+    SimulatedAdapter first(scenario("standard"));
+    SimulatedAdapter second(scenario("pieces"));
+    const QString ports[2] = {QString::fromUtf8(first.path), QString::fromUtf8(second.path)};
+    struct Case {
+        QStringList command;
+        QString line; // on standard output, after the port
+    };
+    const Case cases[] = {
+        {{"select", "B7"}, "Active mode: B7 - Valet"},
+        {{"power", "off"}, "External power: off"},
+        {{"selftest"}, "Self-test passed"},
+        {{"repair", modeFile}, "    05  C3  Track day"},
+        {{"identify"}, "Serial number:      20417"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.join(' ').toStdString());
+        const VelmoraRun run = runVelmora(c.command + QStringList{"-p", ports[0], "-p", ports[1]});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        for (const QString& port : ports)
+            EXPECT_TRUE(run.out.contains((port + ": " + c.line + "\n").toUtf8())) << run.out.toStdString();
+        EXPECT_EQ(summaryRows(run.out), (QStringList{ports[0] + " 20417 done", ports[1] + " 20417 done"}));
+    }
 }
 
 // Ctrl-C cancels every upload of the gang as Stop does, and says for each

@@ -174,6 +174,39 @@ check_ports() {
   fi
 }
 
+# With no port named, velmora looks for the adapter on the USB serial bridges
+# alone: it answers on the first FTDI bridge, the silent one beside it is
+# tried, and the UART, where an adapter would answer, is never opened.
+check_auto() {
+  local uart_before silent_before
+  uart_before=$(received_size uart)
+  silent_before=$(received_size ftdi-silent)
+  guest "velmora identify 2>&1" 120
+  local status=$? output=$guest_output
+  if ((status == 0)) && [[ $output == *"velmora: the adapter answered on /dev/ttyUSB0"* ]]; then
+    pass "auto: with no port named, velmora finds the adapter on the FTDI bridge and says so"
+  else
+    fail "auto: identify with no port named ended with status $status" "$output"
+  fi
+  guest "velmora identify --port auto --all --json" 180
+  status=$?
+  output=$guest_output
+  local found summary
+  found=$(grep '"event":"adapter"' <<<"$output" | grep -o '"port":"[^"]*"' | tr '\n' ' ')
+  summary=$(grep '"event":"summary"' <<<"$output" | grep -o '"port":"[^"]*"' | tr '\n' ' ')
+  if ((status == 0)) && [[ $found == '"port":"/dev/ttyUSB0" ' && $summary == "$found" ]]; then
+    pass "auto --all: the one adapter among the FTDI bridges, in the summary"
+  else
+    fail "auto --all: status $status, adapters: $found, summary: $summary" "$output"
+  fi
+  if (($(received_size ftdi-silent) > silent_before)) && (($(received_size uart) == uart_before)); then
+    pass "auto: the silent FTDI bridge was searched, and the UART never opened"
+  else
+    fail "auto: the silent bridge got $(($(received_size ftdi-silent) - silent_before)) bytes, the UART \
+$(($(received_size uart) - uart_before))"
+  fi
+}
+
 check_udev_rule() {
   guest "udevadm info /dev/ttyUSB0"
   if grep -q '^E: ID_MM_DEVICE_IGNORE=1$' <<<"$guest_output" && grep -q '^[EG]: .*uaccess' <<<"$guest_output"; then
@@ -364,7 +397,8 @@ run_checks() {
   check_udev_rule
   check_exchanges ftdi /dev/ttyUSB0 "ftdi_sio" usb
   check_exchanges uart /dev/ttyS1 "8250" uart
-  check_search_on_both
+  check_search_on_both # before any other search reaches the silent adapters
+  check_auto
   check_unplug
   note "a freshly plugged FTDI bridge echoed the bootloader's prompt back to it in $echoes of $echo_trials first opens while it prompted"
   say "The guest suite ran under $accel: $passed passed, $failed failed, checks took $((SECONDS - started)) s"

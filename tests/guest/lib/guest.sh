@@ -197,7 +197,7 @@ monitor() {
 
 # received_size NAME: how many bytes the line's adapter has received so far.
 received_size() {
-  stat -c %s "$run/$1.received"
+  stat -c %s "$run/$1.received" 2>/dev/null || echo 0
 }
 
 # wait_for_received NAME BYTES [SECONDS]: until the adapter has received that many.
