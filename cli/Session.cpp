@@ -226,9 +226,8 @@ ExitCode Session::runOnFirstAnswering(const QStringList& candidates)
         sayNotFound(candidates);
         return ExitCode::NotFound;
     }
-    if (candidates.size() > 1 || !notFound_.empty())
-        sessionOutput_.printNote(
-            QStringLiteral("velmora: the adapter answered on %1").arg(visibleLine(chosen->run->port().shownAs)));
+    sessionOutput_.printNote(
+        QStringLiteral("velmora: the adapter answered on %1").arg(visibleLine(chosen->run->port().shownAs)));
     startLane(*chosen);
     runUntil([chosen] { return chosen->result.has_value(); });
     return *chosen->result;

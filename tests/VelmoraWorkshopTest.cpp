@@ -65,7 +65,7 @@ TEST(VelmoraAuto, FindsTheAdapterOnTheFirstListedPortWhereItAnswers)
         QString err;
     };
     const Case cases[] = {
-        {"one port", {first.path}, 0, {}},
+        {"one port", {first.path}, 0, "velmora: the adapter answered on " + QString::fromUtf8(first.path) + "\n"},
         {"the second of two",
          {silent.path, last.path},
          0,
@@ -199,6 +199,33 @@ TEST(VelmoraGang, EveryCommandWorksOnEachAdapterAndTagsItsLines)
             EXPECT_TRUE(run.out.contains((port + ": " + c.line + "\n").toUtf8())) << run.out.toStdString();
         EXPECT_EQ(summaryRows(run.out), (QStringList{ports[0] + " 20417 done", ports[1] + " 20417 done"}));
     }
+}
+
+// An adapter whose line goes mid-upload ends with a port error; the others
+// upload to their end.
+TEST(VelmoraGang, AnAdapterThatVanishesMidUploadDoesNotStopTheOthers)
+{
+    QTemporaryDir files;
+    const QByteArray image = hazardousImage(200, 64);
+    const QString imagePath = writeFile(files, QStringLiteral("image.rfw"), image);
+    const QString kept = files.filePath(QStringLiteral("kept.rfw"));
+    SimulatedAdapter vanishing({QStringLiteral("--page-size"), QStringLiteral("64")});
+    SimulatedAdapter staying(
+        {QStringLiteral("--page-size"), QStringLiteral("64"), QStringLiteral("--keep-upload"), kept});
+    const QString ports[2] = {QString::fromUtf8(vanishing.path), QString::fromUtf8(staying.path)};
+    QProcess velmora;
+    startVelmora(velmora,
+                 {QStringLiteral("upload"), imagePath, QStringLiteral("-p"), ports[0], QStringLiteral("-p"), ports[1]});
+    QByteArray err;
+    const QByteArray paging = (ports[0] + ": 5/200 pages").toUtf8();
+    ASSERT_TRUE(waitForError(velmora, paging, err).contains(paging)) << err.toStdString();
+    vanishing.simulator.kill(); // the cable pulled
+    const VelmoraRun run = finishVelmora(velmora);
+    err += run.err;
+    EXPECT_EQ(run.exitCode, 4) << err.toStdString();
+    staying.stop();
+    EXPECT_EQ(readFile(kept), image);
+    EXPECT_EQ(summaryRows(run.out), (QStringList{ports[0] + " 20417 port error", ports[1] + " 20417 done"}));
 }
 
 // Ctrl-C cancels every upload of the gang as Stop does, and says for each
