@@ -123,7 +123,9 @@ ExitCode Session::listPorts()
 Session::Lane& Session::addLane(const QString& port, bool tagged)
 {
     auto lane = std::make_unique<Lane>();
-    lane->output = std::make_unique<PortOutput>(console_, tagged ? port : QString(), static_cast<int>(lanes_.size()));
+    // A gang's lanes each have a progress line of their own; a port tried alone writes as the only one.
+    const int index = tagged ? static_cast<int>(lanes_.size()) : 0;
+    lane->output = std::make_unique<PortOutput>(console_, tagged ? port : QString(), index);
     lane->run = std::make_unique<PortRun>(invocation_, *lane->output, identity_,
                                           adapter::PortChoice{QFile::encodeName(port), port});
     lanes_.push_back(std::move(lane));
