@@ -1,6 +1,7 @@
 #include "UnitMain.h"
 
 #include "AboutPage.h"
+#include "AccessibleNames.h"
 #include "AppMessageBox.h"
 #include "DesignedLook.h"
 #include "HandlerGuard.h"
@@ -43,6 +44,7 @@ TfrmMain::TfrmMain(Environment environment)
     installDesignedFonts(face.family);
     ui->setupUi(this);
     applyDesignedLook(*this, face);
+    nameControlsForAssistiveTechnology(*ui);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
@@ -366,6 +368,11 @@ void TfrmMain::showEscapedError(std::exception_ptr error)
 void TfrmMain::showUploadStatus(const QString& status)
 {
     Update->showUploadStatus(status);
+}
+
+void TfrmMain::showPageStatus(const QString& status)
+{
+    Update->showPageStatus(status);
 }
 
 void TfrmMain::setUploadProgressMaximum(std::int32_t pages)

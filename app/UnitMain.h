@@ -110,6 +110,7 @@ private:
     void showEscapedError(std::exception_ptr error) override;
     // fwupdate::UploadView
     void showUploadStatus(const QString& status) override;
+    void showPageStatus(const QString& status) override;
     void setUploadProgressMaximum(std::int32_t pages) override;
     void setUploadProgress(std::int32_t page) override;
     void showUploadProgressText(const QString& format) override;

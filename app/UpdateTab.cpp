@@ -32,6 +32,7 @@ UpdateTab::UpdateTab(Ui::TfrmMain& ui, QWidget& window, fwupdate::TFWUpdate& upl
     , upload_(upload)
     , exchange_(exchange)
     , ports_(ports)
+    , announcer_(*ui.btUpdateRun)
 {
     connectHandlers();
 }
@@ -210,16 +211,24 @@ void UpdateTab::uploadBegun()
 void UpdateTab::showUploadStatus(const QString& status)
 {
     ui_.edUpdateSatus->setText(status);
+    announcer_.stepReached(status);
+}
+
+void UpdateTab::showPageStatus(const QString& status)
+{
+    ui_.edUpdateSatus->setText(status);
 }
 
 void UpdateTab::setUploadProgressMaximum(std::int32_t pages)
 {
     ui_.pbUpdateProgress->setMaximum(pages);
+    announcer_.pagesBegin(pages);
 }
 
 void UpdateTab::setUploadProgress(std::int32_t page)
 {
     ui_.pbUpdateProgress->setValue(page);
+    announcer_.pagesDone(page);
 }
 
 void UpdateTab::showUploadProgressText(const QString& format)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UploadAnnouncer.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -53,6 +55,8 @@ public:
 
     // The upload's course.
     void showUploadStatus(const QString& status);
+    // A page's own status, shown but not announced: the share done is.
+    void showPageStatus(const QString& status);
     void setUploadProgressMaximum(std::int32_t pages);
     void setUploadProgress(std::int32_t page);
     void showUploadProgressText(const QString& format);
@@ -73,6 +77,7 @@ private:
     const PortList& ports_;
     // The enabled state of the check boxes while a job locks them.
     std::optional<std::pair<bool, bool>> lockedCheckBoxes_;
+    UploadAnnouncer announcer_;
     QObject handlerScope_; // the handlers are bound while it lives
 };
 
