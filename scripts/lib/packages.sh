@@ -32,6 +32,19 @@ ensure_packages() {
   echo "Installing: ${missing[*]}"
   local sudo=()
   if ((EUID != 0)); then
+    # A Debian installed with a root password gives its first user no sudo
+    # rights: say how to get them rather than stop at sudo's refusal.
+    if ! command -v sudo >/dev/null || ! sudo -v; then
+      local user
+      user=$(id -un)
+      cat >&2 <<HINT
+Installing these packages needs root. Run this script as root, or give
+$user sudo rights: as root (su -), run
+  apt-get install -y sudo && adduser $user sudo
+then log out and in again, and run this script once more.
+HINT
+      return 1
+    fi
     sudo=(sudo)
   fi
   "${sudo[@]}" apt-get update
