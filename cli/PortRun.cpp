@@ -142,19 +142,29 @@ void PortRun::stop(int requests)
     exchange_.abandon();
 }
 
+void PortRun::findAdapter(Then then)
+{
+    output_.printStep(QStringLiteral("velmora: looking for the adapter on %1").arg(visibleLine(port_.shownAs)));
+    runExchange([this] { return exchange_.startSearch(port_); },
+                [this, then = std::move(then)](ExchangeOutcome outcome) {
+                    searched_ = outcome == ExchangeOutcome::Done;
+                    if (searched_)
+                        output_.printStep(
+                            QStringLiteral("velmora: the adapter answered at %1 baud").arg(device_.GetBaudRate()));
+                    then(outcome);
+                });
+}
+
 void PortRun::probe(std::function<void(ExitCode)> searched)
 {
     view_.holdMessages();
-    output_.printStep(QStringLiteral("velmora: looking for the adapter on %1").arg(visibleLine(port_.shownAs)));
-    runExchange([this] { return exchange_.startSearch(port_); },
-                [this, searched = std::move(searched)](ExchangeOutcome outcome) {
-                    searched_ = outcome == ExchangeOutcome::Done;
-                    if (searched_)
-                        view_.releaseMessages();
-                    else
-                        view_.dropMessages();
-                    searched(exitCodeOf(outcome));
-                });
+    findAdapter([this, searched = std::move(searched)](ExchangeOutcome outcome) {
+        if (searched_)
+            view_.releaseMessages();
+        else
+            view_.dropMessages();
+        searched(exitCodeOf(outcome));
+    });
 }
 
 void PortRun::search(std::function<void()> then)
@@ -163,18 +173,11 @@ void PortRun::search(std::function<void()> then)
         then();
         return;
     }
-    output_.printStep(QStringLiteral("velmora: looking for the adapter on %1").arg(visibleLine(port_.shownAs)));
-    runExchange([this] { return exchange_.startSearch(port_); },
-                [this, then = std::move(then)](ExchangeOutcome outcome) {
-                    if (outcome != ExchangeOutcome::Done) {
-                        finish(exitCodeOf(outcome));
-                        return;
-                    }
-                    searched_ = true;
-                    output_.printStep(
-                        QStringLiteral("velmora: the adapter answered at %1 baud").arg(device_.GetBaudRate()));
-                    then();
-                });
+    findAdapter([this, then = std::move(then)](ExchangeOutcome outcome) {
+        if (outcome != ExchangeOutcome::Done)
+            return finish(exitCodeOf(outcome));
+        then();
+    });
 }
 
 void PortRun::start(const Work& work, std::function<void(ExitCode)> finished)

@@ -66,6 +66,8 @@ private:
     // ended and its port is closed.
     void runExchange(const std::function<bool()>& begin, Then then);
     void exchangeEnded();
+    // Searches for the adapter; `then` is told how the search ended.
+    void findAdapter(Then then);
     // Finds the adapter unless a probe has; `then` goes on when it answered.
     void search(std::function<void()> then);
     void finish(ExitCode code);

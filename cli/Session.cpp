@@ -269,14 +269,18 @@ ExitCode Session::runOnEveryAnswering(const QStringList& candidates)
     }
     // Only the adapters found are the gang's.
     std::erase_if(lanes_, [](const std::unique_ptr<Lane>& lane) { return !lane->inGang; });
-    if (!notFound_.empty()) {
-        QStringList without;
-        for (const auto& [port, why] : notFound_)
-            without.append(QStringLiteral("%1 (%2)").arg(visibleLine(port), why));
-        sessionOutput_.printNote(QStringLiteral("velmora: no adapter on %1").arg(without.join(QStringLiteral(", "))));
-    }
+    if (!notFound_.empty())
+        sessionOutput_.printNote(QStringLiteral("velmora: no adapter on %1").arg(portsTried()));
     printSummary();
     return resultOfLanes();
+}
+
+QString Session::portsTried() const
+{
+    QStringList ports;
+    for (const auto& [port, why] : notFound_)
+        ports.append(QStringLiteral("%1 (%2)").arg(visibleLine(port), why));
+    return ports.join(QStringLiteral(", "));
 }
 
 void Session::sayNotFound(const QStringList& tried) const
@@ -286,11 +290,8 @@ void Session::sayNotFound(const QStringList& tried) const
                                            "with --port (velmora ports lists them)"));
         return;
     }
-    QStringList ports;
-    for (const auto& [port, why] : notFound_)
-        ports.append(QStringLiteral("%1 (%2)").arg(visibleLine(port), why));
-    console_.printError(QStringLiteral("velmora: the adapter answered on none of the ports tried: %1")
-                            .arg(ports.join(QStringLiteral(", "))));
+    console_.printError(
+        QStringLiteral("velmora: the adapter answered on none of the ports tried: %1").arg(portsTried()));
     if (console_.json()) {
         QJsonArray triedJson;
         for (const auto& [port, why] : notFound_)

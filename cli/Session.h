@@ -65,6 +65,8 @@ private:
     void printSummary() const;
     // The ports tried and why each was no good, after a search that found no adapter.
     void sayNotFound(const QStringList& tried) const;
+    // "PORT (why), PORT (why)", for each port where no adapter was found.
+    QString portsTried() const;
 
     Invocation invocation_;
     Console& console_;
